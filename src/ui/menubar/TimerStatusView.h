@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+class ProgressIndicator;
+class AppState;
+class ElidedLabel;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+// The popover's first block. While a timer runs: the elapsed hours and minutes in large green digits
+// with the task name, a red "Stop" button, and "Open in ClickUp" and "Copy ID". While none runs: an
+// orange box saying so, with today's logged total (when there is one), a spinner while the states
+// load, and a hint to pick a task; below it the timer state's last error, if any.
+//
+// It redraws when the states it shows change and, while shown, once a second on its own clock, which
+// updates the elapsed time and today's total and does nothing else.
+class TimerStatusView : public QWidget {
+    Q_OBJECT
+
+public:
+    // Opens an address for the user under a window title; the root state's page opener unless set.
+    using UrlOpener = std::function<void(const QUrl& url, const QString& title)>;
+
+    static constexpr int clockIntervalMs = 1000;
+    static constexpr int taskNameLimit = 50;
+
+    explicit TimerStatusView(AppState& appState, QWidget* parent = nullptr);
+
+    void setUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
+
+    // A task name as the row and the browser window's title show it: up to 50 user-perceived
+    // characters whole, a longer one cut to its first 47 followed by "...".
+    static QString shortenedTaskName(const QString& name);
+
+    // The row's own clock; it runs while the row is shown.
+    const QTimer& clock() const { return m_clock; }
+
+public Q_SLOTS:
+    // One tick of the clock: the elapsed time and today's total, from Clock::now().
+    void tick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QWidget* buildRunningForm();
+    QWidget* buildIdleForm();
+    void updateForm();
+    void updateTimes();
+    void updateError();
+    void updateLoading();
+    void stopTimer();
+    void openInClickUp();
+    void copyId();
+
+    AppState& m_appState;
+    UrlOpener m_urlOpener;
+    QTimer m_clock;
+
+    QWidget* m_runningForm = nullptr;
+    QLabel* m_elapsedLabel = nullptr;
+    ElidedLabel* m_taskNameLabel = nullptr;
+    QPushButton* m_stopButton = nullptr;
+    QToolButton* m_openButton = nullptr;
+    QToolButton* m_copyButton = nullptr;
+
+    QWidget* m_idleForm = nullptr;
+    QWidget* m_loggedTodayRow = nullptr;
+    QLabel* m_loggedTodayLabel = nullptr;
+    ProgressIndicator* m_loadingIndicator = nullptr;
+    QWidget* m_errorRow = nullptr;
+    QLabel* m_errorLabel = nullptr;
+};
