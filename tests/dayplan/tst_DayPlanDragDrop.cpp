@@ -1,0 +1,94 @@
+// A planning row dragged onto the timeline with the session's real pointer (xdotool under Xvfb): the
+// task lands at the time under the pointer. Skipped without an X display or xdotool.
+#include "support/AppStateFixture.h"
+#include "support/DayPlanSamples.h"
+#include "support/PlanningSamples.h"
+#include "support/TestMain.h"
+
+#include "services/dayplan/DayPlanningState.h"
+#include "ui/dayplan/AvailableTasksList.h"
+#include "ui/dayplan/DayPlanTaskRow.h"
+#include "ui/dayplan/DayPlanningTimeline.h"
+#include "ui/dayplan/DayPlanningView.h"
+#include "ui/dayplan/DayTimelineGrid.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+const QDate day(2025, 3, 10);
+
+bool xdotool(const QStringList& arguments) {
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+} // namespace
+
+class DayPlanDragDropTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        useBerlinTime();
+        if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+            QSKIP("needs an X display and xdotool");
+        }
+    }
+
+    void dragsARowOntoTheTimeline() {
+        AppStateFixture app(at(day, "08:30"));
+        app.configureClickUp();
+        app.fetchPlanning({plannedTask("a1", "Acme - Website", {"11"})});
+        DayPlanningState& dayPlan = *app.state().dayPlanningState();
+        DayPlanningView view(app.state(), AppStateFixture::teamId);
+        view.resize(1300, 800);
+        view.move(0, 0);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY(!dayPlan.isLoadingAssignees());
+        QTRY_VERIFY(!view.tasksList()->findChildren<DayPlanTaskRow*>().isEmpty());
+        view.activateWindow();
+
+        DayPlanTaskRow* row = view.tasksList()->findChildren<DayPlanTaskRow*>().first();
+        DayTimelineGrid* grid = view.timeline()->grid();
+        const QPoint from = row->mapToGlobal(QPoint(40, row->height() / 2));
+        // 10:40 on the grid: 10 + 3 h 40 min at 60 px an hour.
+        const QPoint to = grid->mapToGlobal(QPoint(120, int(grid->yForTime(at(day, "10:40")))));
+        auto point = [](const QPoint& p) {
+            return QStringList{QString::number(p.x()), QString::number(p.y())};
+        };
+
+        QVERIFY(xdotool(QStringList{"mousemove"} + point(from)));
+        QTest::qWait(100);
+        QVERIFY(xdotool({"mousedown", "1"}));
+        QTest::qWait(50);
+        // Moves run from a timer while the drag's own loop runs inside the press handler.
+        QStringList steps;
+        for (int i = 1; i <= 10; ++i) {
+            steps.append(QString("%1 %2")
+                             .arg(from.x() + (to.x() - from.x()) * i / 10)
+                             .arg(from.y() + (to.y() - from.y()) * i / 10));
+        }
+        int step = 0;
+        QTimer mover;
+        mover.setInterval(40);
+        QObject::connect(&mover, &QTimer::timeout, [&] {
+            if (step < steps.size()) {
+                QProcess::startDetached("xdotool", QStringList{"mousemove"} + steps[step++].split(' '));
+            } else if (step == steps.size()) {
+                ++step;
+                QProcess::startDetached("xdotool", {"mouseup", "1"});
+            }
+        });
+        mover.start();
+        QTRY_VERIFY_WITH_TIMEOUT(step > steps.size(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(dayPlan.plannedEntries().size(), 1, 5000);
+        QCOMPARE(dayPlan.plannedEntries().first().taskName, QString("Acme - Website"));
+        QCOMPARE(dayPlan.plannedEntries().first().timeRangeText(), QString("[10:30 - 11:30]"));
+        QCOMPARE(dayPlan.plannedEntries().first().taskId, QString("a1"));
+    }
+};
+
+PENDLOW_TEST_MAIN(DayPlanDragDropTest)
+#include "tst_DayPlanDragDrop.moc"
