@@ -1,0 +1,63 @@
+#include "services/usage/BrowserUrlProbe.h"
+
+#include "platform/BrowserTabSource.h"
+#include "platform/FrontAppSource.h"
+#include "services/usage/DeepContextService.h"
+#include "services/usage/FrontApplication.h"
+#include "services/usage/PrivacyRedactionService.h"
+
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+BrowserUrlProbe::BrowserUrlProbe(QList<BrowserTabSource*> sources, const PrivacyRedactionService& privacy,
+                                 FrontAppSource* frontApps)
+    : m_sources(std::move(sources))
+    , m_privacy(privacy)
+    , m_frontApps(frontApps) {
+    m_sources.removeAll(nullptr);
+}
+
+QCoro::Task<BrowserUrlProbeResult> BrowserUrlProbe::run() {
+    if (m_sources.isEmpty()) {
+        co_return BrowserUrlProbeResult{false, u"Browser URL capture is not available on this desktop."_s};
+    }
+    // The browser in front, if one is: its source first, about its own window.
+    QList<BrowserTabSource*> order = m_sources;
+    QString frontTitle;
+    BrowserTabSource* front = nullptr;
+    if (m_frontApps) {
+        if (const std::optional<FrontWindow> window = m_frontApps->frontmostWindow()) {
+            const QString id = FrontApplication::from(*window).bundleIdentifier;
+            if (DeepContextService::browserName(id)) {
+                const QString wanted = id == u"org.mozilla.firefox"_s ? u"Firefox"_s : u"Chromium"_s;
+                for (BrowserTabSource* source : m_sources) {
+                    if (source->browserName() == wanted) {
+                        front = source;
+                    }
+                }
+                frontTitle = m_frontApps->windowTitle(window->windowId).value_or(QString());
+            }
+        }
+    }
+    if (front) {
+        order.removeAll(front);
+        order.prepend(front);
+    }
+    QStringList problems;
+    for (BrowserTabSource* source : order) {
+        const QString title = source == front ? frontTitle : QString();
+        const BrowserTab tab = co_await source->activeTab(title);
+        if (tab.found()) {
+            QString shown = *tab.url;
+            if (m_privacy.shouldRedactURL(shown)) {
+                const QString host = QUrl(shown).host();
+                shown =
+                    host.isEmpty() ? u"an address"_s : host + u" (the rest is hidden by the privacy rules)"_s;
+            }
+            co_return BrowserUrlProbeResult{true, source->browserName() + u" shows "_s + shown};
+        }
+        problems.append(source->browserName() + u": "_s + tab.problem);
+    }
+    co_return BrowserUrlProbeResult{false, u"No browser address found. "_s + problems.join(u". "_s) + u"."_s};
+}
