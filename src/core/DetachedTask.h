@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/Log.h"
+#include "core/WorkAbandoned.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -15,7 +16,8 @@
 #include <variant>
 
 // Awaits the task and keeps whatever it throws: the failure is logged as `failure` in the category
-// and goes no further, so the returned task never throws.
+// and goes no further, so the returned task never throws. WorkAbandoned (the work's owner is gone)
+// is dropped without a log line.
 QCoro::Task<> settled(QCoro::Task<> task, QString failure, Log::Category category);
 
 // Lets a task that nobody awaits (started by a button, a menu item, a timer or a signal) run on by
@@ -77,6 +79,9 @@ void whenDone(QCoro::Task<T> task, Context* context, Done done, Failed failed) {
     QCoro::connect(std::move(outcome), context,
                    [done = std::move(done), failed = std::move(failed)](detail::Caught<T> result) {
                        if (auto* error = std::get_if<std::exception_ptr>(&result)) {
+                           if (WorkAbandoned::is(*error)) {
+                               return; // the service that did the work is gone: nothing to show
+                           }
                            if constexpr (std::is_invocable_v<Failed&, std::exception_ptr>) {
                                failed(*error);
                            } else {
