@@ -7,6 +7,7 @@
 #include "ui/dayplan/DurationEditorDialog.h"
 #include "ui/kit/HourLabelSpacing.h"
 #include "ui/kit/PopoverStyle.h"
+#include "ui/kit/WrappedText.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -218,6 +219,93 @@ void DayTimelineGrid::paintSyncBadge(QPainter& painter, const QRectF& rect, Sync
     painter.restore();
 }
 
+QFont DayTimelineGrid::fontOf(BlockText::Kind kind) {
+    switch (kind) {
+    case BlockText::Kind::title:
+        return PopoverStyle::font(11, QFont::Medium);
+    case BlockText::Kind::timeRange:
+        return PopoverStyle::font(9);
+    case BlockText::Kind::duration:
+        return PopoverStyle::font(9, QFont::Medium);
+    }
+    return PopoverStyle::font(9);
+}
+
+QList<DayTimelineGrid::BlockText> DayTimelineGrid::blockTexts(const TimelineEntry& entry, const QRectF& box,
+                                                              bool hovered) {
+    using Kind = BlockText::Kind;
+    constexpr double spacing = 2;
+    constexpr double comfortablePadding = 6;
+    constexpr double leastPadding = 2;
+    const QFontMetricsF titleMetrics(fontOf(Kind::title));
+    const double titleHeight = titleMetrics.height();
+    const double titleStep = std::max(titleMetrics.lineSpacing(), titleHeight);
+    const double smallHeight = std::max(QFontMetricsF(fontOf(Kind::timeRange)).height(),
+                                        QFontMetricsF(fontOf(Kind::duration)).height());
+    const double room = box.height() - 2 * leastPadding;
+
+    // The title row leaves room for the badge and, while hovered, the two buttons.
+    const double badgeRoom = entry.isPlanned ? badgeSize + 4 : 0;
+    const double titleWidth = box.width() - 8 - (hovered ? 44 : 8) - badgeRoom;
+    const double lineWidth = box.width() - 16;
+    const auto titleLinesHeight = [&](int lines) { return (lines - 1) * titleStep + titleHeight; };
+
+    // As many title lines (up to two) as fit above the time range.
+    int titleLines = 0;
+    for (int lines = 2; lines >= 1; --lines) {
+        if (titleLinesHeight(lines) + spacing + smallHeight <= room) {
+            titleLines = lines;
+            break;
+        }
+    }
+    const bool withTimeRange = titleLines > 0;
+    if (!withTimeRange && titleHeight <= box.height()) {
+        titleLines = 1; // too low for two lines: the title alone
+    }
+    const QStringList title = titleLines > 0 ? WrappedText::layOut(entry.taskName, fontOf(Kind::title),
+                                                                   std::max(titleWidth, 0.0), titleLines)
+                                                   .lines
+                                             : QStringList();
+    double content = title.isEmpty() ? 0 : titleLinesHeight(int(title.size()));
+    if (withTimeRange) {
+        content += spacing + smallHeight;
+    }
+    const bool withDuration = withTimeRange && box.height() > 50 && content + spacing + smallHeight <= room;
+    if (withDuration) {
+        content += spacing + smallHeight;
+    }
+    // Padding of 6 px above where there is room; a low block shares what it has above and below.
+    const double top = std::min(comfortablePadding, std::max((box.height() - content) / 2, 0.0));
+
+    QList<BlockText> texts;
+    const double x = box.left() + 8;
+    // The band of the badge, or while hovered of the buttons: a line level with it is as narrow as
+    // the title.
+    const double bandBottom = box.top() + (hovered ? 18 : entry.isPlanned ? 17 : 0);
+    const auto widthAt = [&](double y) { return y < bandBottom ? titleWidth : lineWidth; };
+    double y = box.top() + top;
+    for (const QString& line : title) {
+        texts.append({Kind::title, QRectF(x, y, std::max(titleWidth, 0.0), titleHeight), line});
+        y += titleStep;
+    }
+    if (!title.isEmpty()) {
+        y += titleHeight - titleStep + spacing;
+    }
+    const auto small = [&](Kind kind, const QString& text) {
+        const double width = std::max(widthAt(y), 0.0);
+        texts.append({kind, QRectF(x, y, width, smallHeight),
+                      QFontMetricsF(fontOf(kind)).elidedText(text, Qt::ElideRight, width)});
+        y += smallHeight + spacing;
+    };
+    if (withTimeRange) {
+        small(Kind::timeRange, entry.timeRangeText());
+    }
+    if (withDuration) {
+        small(Kind::duration, entry.durationText());
+    }
+    return texts;
+}
+
 void DayTimelineGrid::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -250,30 +338,13 @@ void DayTimelineGrid::paintEvent(QPaintEvent*) {
             painter.setPen(QPen(QColor(255, 255, 255, 128), 2));
             painter.drawPath(path);
         }
-        painter.setPen(Qt::white);
-        painter.setFont(PopoverStyle::font(11, QFont::Medium));
-        // The title leaves room for the sync badge of a planned block and the hover buttons.
-        const double badgeRoom = block.entry.isPlanned ? badgeSize + 4 : 0;
-        const QRectF content = box.adjusted(8, 6, (hovered ? -44 : -8) - badgeRoom, -4);
-        // At most two lines of title, then the time range and the duration below it.
-        const QFontMetricsF titleMetrics(painter.font());
-        const double titleHeight = std::min(
-            titleMetrics.boundingRect(content, Qt::AlignLeft | Qt::TextWordWrap, block.entry.taskName)
-                .height(),
-            2 * titleMetrics.lineSpacing());
-        painter.save();
-        painter.setClipRect(QRectF(content.left(), content.top(), content.width(), titleHeight));
-        painter.drawText(content, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, block.entry.taskName);
-        painter.restore();
-        painter.setFont(PopoverStyle::font(9));
-        painter.setPen(QColor(255, 255, 255, 204));
-        painter.drawText(box.adjusted(8, 8 + titleHeight, -8, -4), Qt::AlignLeft | Qt::AlignTop,
-                         block.entry.timeRangeText());
-        if (box.height() > 50) {
-            painter.setFont(PopoverStyle::font(9, QFont::Medium));
-            painter.setPen(QColor(255, 255, 255, 178));
-            painter.drawText(box.adjusted(8, 22 + titleHeight, -8, -4), Qt::AlignLeft | Qt::AlignTop,
-                             block.entry.durationText());
+        // Whole lines only: the title in the lines the block has, the time range, the duration.
+        for (const BlockText& text : blockTexts(block.entry, box, hovered)) {
+            painter.setFont(fontOf(text.kind));
+            painter.setPen(text.kind == BlockText::Kind::title       ? QColor(Qt::white)
+                           : text.kind == BlockText::Kind::timeRange ? QColor(255, 255, 255, 204)
+                                                                     : QColor(255, 255, 255, 178));
+            painter.drawText(text.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text.text);
         }
         if (block.entry.isPlanned) {
             paintSyncBadge(painter, badgeRect(box, hovered), block.entry.syncStatus, block.color);

@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <QWidget>
 
+class QFont;
 class QPainter;
 
 #include <optional>
@@ -59,6 +60,21 @@ public:
     void editDuration(const TimelineEntry& entry);
 
     QSize sizeHint() const override;
+
+    // The texts of a block as painted, top to bottom: the title in at most two lines, the time range
+    // and, in a block above 50 px, the duration. Each is a whole line inside the block: the title
+    // takes the lines the block has room for beside the time range (the last one cut with an
+    // ellipsis), the duration only where it fits below them, and the padding above and below
+    // shrinks from 6 px in a low block. A block too low for two lines shows its title alone. The
+    // title, and any line level with it, leaves room for the badge and, while hovered, the buttons.
+    struct BlockText {
+        enum class Kind { title, timeRange, duration };
+        Kind kind;
+        QRectF rect;
+        QString text;
+    };
+    static QList<BlockText> blockTexts(const TimelineEntry& entry, const QRectF& box, bool hovered);
+    static QFont fontOf(BlockText::Kind kind);
 
     // Every n-th hour label is drawn, so that labels never overlap (1 at 60 px an hour).
     int hourLabelStep() const;

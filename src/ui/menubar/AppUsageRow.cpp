@@ -2,6 +2,7 @@
 
 #include "core/ShareText.h"
 #include "services/usage/UsageDuration.h"
+#include "ui/kit/ElidedLabel.h"
 #include "ui/kit/PopoverStyle.h"
 #include "ui/menubar/UsageShareBar.h"
 #include "ui/menubar/UsageStyle.h"
@@ -9,7 +10,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-AppUsageRow::AppUsageRow(const AppUsageBreakdown& breakdown, QWidget* parent)
+#include <algorithm>
+
+QFont AppUsageRow::nameFont() {
+    return PopoverStyle::font(11);
+}
+
+AppUsageRow::AppUsageRow(const AppUsageBreakdown& breakdown, int nameColumn, QWidget* parent)
     : QWidget(parent)
     , m_breakdown(breakdown) {
     const QPalette& colors = palette();
@@ -29,16 +36,18 @@ AppUsageRow::AppUsageRow(const AppUsageBreakdown& breakdown, QWidget* parent)
     }
     layout->addWidget(icon);
 
-    m_name = new QLabel(this);
+    m_name = new ElidedLabel(breakdown.appName, this);
     m_name->setObjectName(QStringLiteral("appName"));
-    m_name->setFont(PopoverStyle::font(11));
-    m_name->setFixedWidth(80);
-    m_name->setText(m_name->fontMetrics().elidedText(breakdown.appName, Qt::ElideRight, 80));
+    m_name->setFont(nameFont());
+    m_name->setMinimumWidth(nameWidth);
+    m_name->setMaximumWidth(std::max(nameColumn, nameWidth));
     m_name->setToolTip(breakdown.appName);
-    layout->addWidget(m_name);
+    // The name's far larger stretch gives it the room first, up to its column; the bar takes the rest.
+    layout->addWidget(m_name, 1000);
 
     m_bar = new UsageShareBar(breakdown.percentage / 100.0, UsageStyle::purple(colors), this);
     m_bar->setObjectName(QStringLiteral("shareBar"));
+    m_bar->setMinimumWidth(minimumBarWidth);
     layout->addWidget(m_bar, 1);
 
     m_duration = new QLabel(formatDuration(breakdown.duration), this);

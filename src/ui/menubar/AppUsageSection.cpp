@@ -5,6 +5,7 @@
 #include "services/usage/DailyUsageSummary.h"
 #include "services/usage/UsageDay.h"
 #include "ui/kit/PopoverStyle.h"
+#include "ui/kit/WrappingLabel.h"
 #include "ui/menubar/AppUsageRow.h"
 #include "ui/menubar/UsageStyle.h"
 
@@ -13,6 +14,9 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 QLabel* textLabel(const QString& text, qreal pointSize, QFont::Weight weight, const QColor& color,
@@ -99,10 +103,12 @@ void AppUsageSection::buildActive() {
     outer->addLayout(header);
 
     if (m_tracker && !m_tracker->saveError().isEmpty()) {
-        QLabel* failure =
-            textLabel(QStringLiteral("Usage data could not be saved: ") + m_tracker->saveError(), 10,
-                      QFont::Medium, PopoverStyle::red(colors), QStringLiteral("activitySaveError"), m_body);
-        failure->setWordWrap(true);
+        // The reason often holds a path, which has no place to break: it wraps inside it.
+        auto* failure = new WrappingLabel(
+            QStringLiteral("Usage data could not be saved: ") + m_tracker->saveError(), m_body);
+        failure->setObjectName(QStringLiteral("activitySaveError"));
+        failure->setFont(PopoverStyle::font(10, QFont::Medium));
+        PopoverStyle::setTextColor(failure, PopoverStyle::red(colors));
         outer->addWidget(failure);
     }
 
@@ -117,8 +123,8 @@ void AppUsageSection::buildActive() {
         empty->setSpacing(4);
         QLabel* clock = PopoverStyle::symbolLabel(QStringLiteral("appointment-soon"), 20,
                                                   PopoverStyle::tertiaryText(colors), m_body);
-        clock->setAlignment(Qt::AlignCenter);
-        empty->addWidget(clock);
+        clock->setObjectName(QStringLiteral("activityEmptySymbol"));
+        empty->addWidget(clock, 0, Qt::AlignHCenter);
         QLabel* text =
             textLabel(QStringLiteral("No activity tracked yet"), 11, QFont::Normal,
                       PopoverStyle::secondaryText(colors), QStringLiteral("activityEmpty"), m_body);
@@ -129,8 +135,15 @@ void AppUsageSection::buildActive() {
         return;
     }
 
+    // One name column for the rows, as wide as the longest name shown (at least the usual 80 px), so
+    // that the bars line up; each row gives it what its bar can spare.
+    const QFontMetricsF nameMetrics(AppUsageRow::nameFont());
+    double nameColumn = AppUsageRow::nameWidth;
     for (qsizetype i = 0; i < breakdown.size() && i < maximumApps; ++i) {
-        auto* row = new AppUsageRow(breakdown[i], m_body);
+        nameColumn = std::max(nameColumn, std::ceil(nameMetrics.horizontalAdvance(breakdown[i].appName)));
+    }
+    for (qsizetype i = 0; i < breakdown.size() && i < maximumApps; ++i) {
+        auto* row = new AppUsageRow(breakdown[i], int(nameColumn), m_body);
         row->setObjectName(QStringLiteral("appUsageRow"));
         list->addWidget(row);
     }
@@ -156,12 +169,12 @@ void AppUsageSection::buildActive() {
         texts->addWidget(textLabel(QStringLiteral("Context"), 10, QFont::Medium,
                                    PopoverStyle::secondaryText(colors), QStringLiteral("contextTitle"),
                                    m_body));
-        QLabel* line =
-            textLabel(contexts.mid(0, maximumContexts).join(QStringLiteral(", ")), 10, QFont::Normal,
-                      PopoverStyle::tertiaryText(colors), QStringLiteral("contextLine"), m_body);
-        line->setWordWrap(true);
-        // Two lines at most.
-        line->setMaximumHeight(line->fontMetrics().lineSpacing() * 2);
+        // Two lines at most; an address or a path wraps inside itself.
+        auto* line = new WrappingLabel(contexts.mid(0, maximumContexts).join(QStringLiteral(", ")), m_body);
+        line->setObjectName(QStringLiteral("contextLine"));
+        line->setFont(PopoverStyle::font(10));
+        PopoverStyle::setTextColor(line, PopoverStyle::tertiaryText(colors));
+        line->setMaximumLines(2);
         texts->addWidget(line);
         group->addLayout(texts, 1);
         list->addLayout(group);
@@ -219,8 +232,8 @@ void AppUsageSection::buildDisabled() {
     texts->setSpacing(8);
     QLabel* symbol = PopoverStyle::symbolLabel(QStringLiteral("office-chart-bar"), 28,
                                                PopoverStyle::tertiaryText(colors), m_body);
-    symbol->setAlignment(Qt::AlignCenter);
-    texts->addWidget(symbol);
+    symbol->setObjectName(QStringLiteral("trackingDisabledSymbol"));
+    texts->addWidget(symbol, 0, Qt::AlignHCenter);
     QLabel* title =
         textLabel(QStringLiteral("Activity tracking is disabled"), 12, QFont::Medium,
                   PopoverStyle::secondaryText(colors), QStringLiteral("trackingDisabled"), m_body);

@@ -176,7 +176,16 @@ QRectF TimelineSectionWithSelection::spanRect(const QDateTime& start, const QDat
     if (!(blockWidth > minimumBlockWidth)) {
         blockWidth = minimumBlockWidth;
     }
-    return QRectF(rail.left() + position * rail.width(), rail.top(), blockWidth, rail.height());
+    // What lies outside the axis is cut off at the track's ends (a ClickUp entry may run before the
+    // first session or after the last, a filtered row's blocks before the rounded range start): it
+    // is never drawn over the row labels or past the track. Wholly outside, it is an empty box.
+    const QRectF box(rail.left() + position * rail.width(), rail.top(), blockWidth, rail.height());
+    const double left = std::max(box.left(), rail.left());
+    const double right = std::min(box.right(), rail.right());
+    if (!(right > left)) {
+        return {};
+    }
+    return QRectF(left, box.top(), right - left, box.height());
 }
 
 void TimelineSectionWithSelection::relayout() {
@@ -216,7 +225,7 @@ QString TimelineSectionWithSelection::entryName(qsizetype index) const {
 
 qsizetype TimelineSectionWithSelection::blockAt(const QPointF& point) const {
     for (qsizetype i = m_blockRects.size() - 1; i >= 0; --i) {
-        if (m_blockRects[i].contains(point)) {
+        if (!m_blockRects[i].isEmpty() && m_blockRects[i].contains(point)) {
             return i;
         }
     }
@@ -225,7 +234,7 @@ qsizetype TimelineSectionWithSelection::blockAt(const QPointF& point) const {
 
 qsizetype TimelineSectionWithSelection::entryAt(const QPointF& point) const {
     for (qsizetype i = m_entryRects.size() - 1; i >= 0; --i) {
-        if (m_entryRects[i].contains(point)) {
+        if (!m_entryRects[i].isEmpty() && m_entryRects[i].contains(point)) {
             return i;
         }
     }
@@ -387,6 +396,8 @@ void TimelineSectionWithSelection::paintEvent(QPaintEvent* event) {
     const QColor rail = PopoverStyle::withAlpha(PopoverStyle::separator(colors), 0.3);
     const QColor white = PopoverStyle::withAlpha(Qt::white, 0.9);
     painter.setFont(m_blockFont);
+    // The rows draw within the track alone (a hovered block's glow included).
+    painter.setClipRect(QRectF(trackX(), 0, trackWidth(), height()));
 
     // Application row.
     painter.setPen(Qt::NoPen);
@@ -398,7 +409,7 @@ void TimelineSectionWithSelection::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (qsizetype i = 0; i < m_blocks.size(); ++i) {
         const QRectF& box = m_blockRects[i];
-        if (box.width() >= narrowBlockWidth || i == m_hovered || !box.intersects(reach)) {
+        if (box.isEmpty() || box.width() >= narrowBlockWidth || i == m_hovered || !box.intersects(reach)) {
             continue;
         }
         painter.fillRect(box.toAlignedRect(), PopoverStyle::withAlpha(m_blocks[i].color, 0.85));
@@ -406,7 +417,7 @@ void TimelineSectionWithSelection::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     for (qsizetype i = 0; i < m_blocks.size(); ++i) {
         const QRectF& box = m_blockRects[i];
-        if ((box.width() < narrowBlockWidth && i != m_hovered) || !box.intersects(reach)) {
+        if (box.isEmpty() || (box.width() < narrowBlockWidth && i != m_hovered) || !box.intersects(reach)) {
             continue;
         }
         const QColor& color = m_blocks[i].color;
@@ -434,7 +445,7 @@ void TimelineSectionWithSelection::paintEvent(QPaintEvent* event) {
         const QColor green = PopoverStyle::withAlpha(PopoverStyle::green(colors), 0.8);
         for (qsizetype i = 0; i < m_entries.size(); ++i) {
             const QRectF& box = m_entryRects[i];
-            if (!box.intersects(exposed)) {
+            if (box.isEmpty() || !box.intersects(exposed)) {
                 continue;
             }
             painter.setPen(Qt::NoPen);
@@ -448,6 +459,7 @@ void TimelineSectionWithSelection::paintEvent(QPaintEvent* event) {
         }
     }
 
+    painter.setClipping(false);
     if (m_dragging) {
         const QColor accent = PopoverStyle::accent(colors);
         painter.setPen(QPen(accent, 1));

@@ -17,6 +17,8 @@ struct DailyUsageSummary;
 //
 // Geometry, for a widget S wide: a label column 50 wide 8 from the leading edge, then the track from
 // x 58, S - 76 wide. Blocks are at least 4 wide. The widget is 84 high with entries, 56 without.
+// The axis is the sessions' (above); a block or an entry reaching past it is cut at the track's
+// ends, and one wholly outside it is not drawn (its box is empty): nothing is drawn over the labels.
 //
 // While selectable (no range set), dragging the pointer at least 10 px across the widget selects a
 // range: both ends are clamped to the track, and the range is mapped onto the whole day's span over
@@ -58,6 +60,7 @@ public:
     double markerX(qsizetype index) const;
 
     const QList<TimelineBlock>& blocks() const { return m_blocks; }
+    // The part of the block, or of the entry, drawn on the track (empty when none is).
     QRectF blockRect(qsizetype index) const { return m_blockRects[index]; }
     QString blockToolTip(qsizetype index) const;
     const QList<TimeEntry>& entries() const { return m_entries; }

@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsResultLabel.h"
 
 #include "ui/kit/PopoverStyle.h"
+#include "ui/kit/WrappingLabel.h"
 #include "ui/settings/SettingsGlyphs.h"
 
 #include <QFontMetrics>
@@ -14,7 +15,7 @@ constexpr qreal captionSize = 10;
 SettingsResultLabel::SettingsResultLabel(QWidget* parent)
     : QWidget(parent)
     , m_icon(new QLabel(this))
-    , m_text(new QLabel(this)) {
+    , m_text(new WrappingLabel(QString(), this)) {
     setObjectName(QStringLiteral("resultLabel"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -22,12 +23,11 @@ SettingsResultLabel::SettingsResultLabel(QWidget* parent)
     m_icon->setObjectName(QStringLiteral("resultIcon"));
     m_text->setObjectName(QStringLiteral("resultText"));
     m_text->setFont(PopoverStyle::font(captionSize));
-    m_text->setWordWrap(true);
-    m_text->setTextFormat(Qt::PlainText);
-    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Two lines of the caption font, always: a row beside buttons lays the line out for one line at
-    // its widest, which cut the second line of a wrapped message. A longer message is cut, its whole
-    // text is the tooltip.
+    // its widest, which cut the second line of a wrapped message. The message wraps inside a word
+    // that is wider than the line (an address in a service's message); a longer message ends in an
+    // ellipsis on the second line, and its whole text is the tooltip.
+    m_text->setMaximumLines(2);
     m_text->setFixedHeight(QFontMetrics(m_text->font()).lineSpacing() * 2 + 2);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(m_icon, 0, Qt::AlignTop);

@@ -3,10 +3,12 @@
 #include <QWidget>
 
 class QLabel;
+class WrappingLabel;
 
 // The outcome line of a settings action (a connection test, a login, a failed save): a green
 // check-mark disc and the message in green on success, a red cross disc and the message in red on
-// failure, in the caption font, the message wrapped in a box of two lines. Hidden until the first `show...`
+// failure, in the caption font, the message wrapped in a box of two lines (inside a word where one
+// word is wider than the line; cut with an ellipsis beyond the second line). Hidden until the first `show...`
 // call; `clear()` hides it.
 class SettingsResultLabel : public QWidget {
     Q_OBJECT
@@ -25,6 +27,6 @@ public:
 
 private:
     QLabel* m_icon;
-    QLabel* m_text;
+    WrappingLabel* m_text;
     bool m_success = false;
 };

@@ -1,6 +1,7 @@
 // The day timeline's widgets over a real day-planning state: block geometry per column, the sync
-// badges of planned blocks, hour labels, drops placed by y and kept within the day, drag snapping and
-// its threshold, the duration editor, and the header's texts, banner and sync button.
+// badges of planned blocks, the texts of low blocks with long titles as whole lines, hour labels, drops
+// placed by y and kept within the day, drag snapping and its threshold, the duration editor, and the header's
+// texts, banner and sync button.
 #include "support/ClickUpSamples.h"
 #include "support/DayPlanRig.h"
 #include "support/DayPlanSamples.h"
@@ -21,6 +22,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -116,6 +118,127 @@ private Q_SLOTS:
         QVERIFY(shape(badges[0]) != shape(badges[1]));
         QVERIFY(shape(badges[1]) != shape(badges[2]));
         QVERIFY(shape(badges[0]) != shape(badges[2]));
+    }
+
+    // A long title takes the lines its block has room for beside the time range, and every line
+    // drawn is whole: inside the block, below the line before, no wider than its room (clear of the
+    // badge and, while hovered, the buttons). A title that does not fit ends with an ellipsis.
+    void blockTextsAreWholeLines_data() {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<bool>("planned");
+        QTest::addColumn<bool>("hovered");
+        QTest::addColumn<bool>("halfWidth"); // beside an overlapping block
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("titleLines");
+        QTest::addColumn<bool>("timeRange");
+        QTest::addColumn<bool>("duration");
+        const QString words =
+            QStringLiteral("Acme Corporation - Checkout flow: payment provider switch and the "
+                           "refund e-mails for the beta customers");
+        const QString address =
+            QStringLiteral("https://app.clickup.com/t/86c2k9x/checkout-flow-payment-provider");
+        QTest::newRow("15 min: the title alone")
+            << 15 << true << false << false << words << 1 << false << false;
+        QTest::newRow("30 min") << 30 << true << false << false << words << 1 << true << false;
+        QTest::newRow("30 min, hovered, half wide")
+            << 30 << true << true << true << words << 1 << true << false;
+        QTest::newRow("45 min") << 45 << true << false << false << words << 2 << true << false;
+        QTest::newRow("45 min, a ClickUp entry")
+            << 45 << false << false << false << words << 2 << true << false;
+        QTest::newRow("45 min, an address, half wide")
+            << 45 << true << false << true << address << 2 << true << false;
+        QTest::newRow("60 min") << 60 << true << false << false << words << 2 << true << true;
+        QTest::newRow("60 min, hovered") << 60 << true << true << false << words << 2 << true << true;
+    }
+
+    void blockTextsAreWholeLines() {
+        QFETCH(int, minutes);
+        QFETCH(bool, planned);
+        QFETCH(bool, hovered);
+        QFETCH(bool, halfWidth);
+        QFETCH(QString, title);
+        QFETCH(int, titleLines);
+        QFETCH(bool, timeRange);
+        QFETCH(bool, duration);
+        using Kind = DayTimelineGrid::BlockText::Kind;
+        const QDateTime start = at(day, "09:00");
+        QList<PlannedTimeEntry> plan;
+        QList<TimeEntry> logged;
+        if (planned) {
+            plan.append(plannedEntry(title, start, start.addSecs(minutes * 60)));
+        } else {
+            TimeEntry entry = finishedEntry("long", start, minutes);
+            entry.taskName = title;
+            logged.append(entry);
+        }
+        if (halfWidth) {
+            plan.append(plannedEntry("Beside", start, start.addSecs(3600)));
+        }
+        seed(plan, logged);
+        DayTimelineGrid grid(*m_state);
+        const QList<DayTimelineGrid::Block> blocks = grid.blocks();
+        const auto found =
+            std::find_if(blocks.cbegin(), blocks.cend(),
+                         [&title](const DayTimelineGrid::Block& b) { return b.entry.taskName == title; });
+        QVERIFY(found != blocks.cend());
+        const DayTimelineGrid::Block& block = *found;
+        QCOMPARE(block.rect.width(), halfWidth ? 99.0 : 200.0);
+
+        const QList<DayTimelineGrid::BlockText> texts =
+            DayTimelineGrid::blockTexts(block.entry, block.rect, hovered);
+        QStringList titleShown;
+        int timeRanges = 0;
+        int durations = 0;
+        const QRectF badge = DayTimelineGrid::badgeRect(block.rect, hovered);
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const DayTimelineGrid::BlockText& text = texts[i];
+            const QFontMetricsF metrics(DayTimelineGrid::fontOf(text.kind));
+            const QString where = QStringLiteral("line %1 \"%2\" at %3..%4 in %5..%6")
+                                      .arg(i)
+                                      .arg(text.text)
+                                      .arg(text.rect.top())
+                                      .arg(text.rect.bottom())
+                                      .arg(block.rect.top())
+                                      .arg(block.rect.bottom());
+            QVERIFY2(block.rect.contains(text.rect), qPrintable(where));
+            QVERIFY2(text.rect.height() >= metrics.height(), qPrintable(where));
+            QVERIFY2(metrics.horizontalAdvance(text.text) <= text.rect.width() + 0.01, qPrintable(where));
+            QVERIFY2(!text.text.isEmpty(), qPrintable(where));
+            if (i > 0) {
+                QVERIFY2(text.rect.top() >= texts[i - 1].rect.bottom(), qPrintable(where));
+            }
+            if (planned && text.rect.top() < badge.bottom()) {
+                QVERIFY2(text.rect.right() <= badge.left(), qPrintable(where));
+            }
+            if (hovered && text.rect.top() < block.rect.top() + 18) {
+                QVERIFY2(text.rect.right() <= block.rect.right() - 38, qPrintable(where));
+            }
+            switch (text.kind) {
+            case Kind::title:
+                QCOMPARE(timeRanges + durations, 0); // the title comes first
+                titleShown.append(text.text);
+                break;
+            case Kind::timeRange:
+                ++timeRanges;
+                // Level with the buttons of a hovered narrow block, it is cut like a title.
+                if (hovered && halfWidth) {
+                    QVERIFY(text.text.endsWith(QChar(0x2026)));
+                } else {
+                    QCOMPARE(text.text, block.entry.timeRangeText());
+                }
+                break;
+            case Kind::duration:
+                ++durations;
+                QCOMPARE(text.text, block.entry.durationText());
+                break;
+            }
+        }
+        QCOMPARE(titleShown.size(), titleLines);
+        QVERIFY2(titleShown.last().endsWith(QChar(0x2026)), qPrintable(titleShown.join(QLatin1Char('|'))));
+        QVERIFY(title.startsWith(titleShown.first().chopped(titleLines == 1 ? 1 : 0)));
+        QCOMPARE(timeRanges, timeRange ? 1 : 0);
+        QCOMPARE(durations, duration ? 1 : 0);
+        QVERIFY(!grid.grab().isNull()); // and it paints
     }
 
     // The grid's 17 hour labels stand 60 px apart: all of them fit.

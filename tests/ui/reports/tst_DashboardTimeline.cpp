@@ -1,6 +1,7 @@
 // The dashboard's timeline: the geometry of its rows (track, blocks, least width, hour marks and the
 // labels thinned where they do not fit, height with and without ClickUp entries, a span that is not
-// positive), the range selection by dragging
+// positive, entries and filtered blocks reaching past the axis cut at the track's ends and never drawn
+// over the row labels), the range selection by dragging
 // (threshold, direction, clamping, the 300-s minimum, the drag to the track's right end) and hover
 // and tool tips keyed by block index.
 #include "support/FakeClock.h"
@@ -16,6 +17,8 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QToolTip>
+
+#include <cmath>
 
 using namespace usagesamples;
 
@@ -170,6 +173,90 @@ private Q_SLOTS:
         QCOMPARE(timeline.entryRect(0),
                  QRectF(58, timeline.clickUpRail().top(), 4, timeline.clickUpRail().height()));
         QVERIFY(!section.widget.grab().isNull()); // and it paints
+    }
+
+    // The axis is the sessions' (09:00-14:00 here, 30 s a pixel from x 58); ClickUp entries before
+    // the first session or after the last are cut at the track's ends, or left out wholly outside it:
+    // nothing green lands in the label column or past the track, and no tool tip comes from there.
+    void entriesOutsideTheAxisStayOnTheTrack_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<double>("left"); // -1: not drawn
+        QTest::addColumn<double>("right");
+        QTest::newRow("ends before the first session") << "07:30"
+                                                       << "08:30" << -1.0 << -1.0;
+        QTest::newRow("runs into the axis") << "08:00"
+                                            << "09:30" << 58.0 << 118.0;
+        QTest::newRow("runs out of the axis") << "13:30"
+                                              << "15:00" << 598.0 << 658.0;
+        QTest::newRow("after the axis") << "14:30"
+                                        << "15:00" << -1.0 << -1.0;
+        QTest::newRow("spans the whole axis") << "08:00"
+                                              << "15:00" << 58.0 << 658.0;
+        QTest::newRow("inside") << "09:30"
+                                << "10:00" << 118.0 << 178.0;
+    }
+
+    void entriesOutsideTheAxisStayOnTheTrack() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(double, left);
+        QFETCH(double, right);
+        const QString name = QStringLiteral("Acme - Sprint planning and backlog grooming");
+        Section section(sampleDay(), {entry(name, from, to)});
+        const TimelineSectionWithSelection& timeline = section.widget;
+        QCOMPARE(timeline.spanStart(), at("09:00"));
+        const QRectF rail = timeline.clickUpRail();
+        const QRectF box = timeline.entryRect(0);
+        if (left < 0) {
+            QVERIFY(box.isEmpty());
+        } else {
+            QCOMPARE(box.left(), left);
+            QCOMPARE(box.right(), right);
+            QVERIFY(rail.contains(box));
+            QCOMPARE(timeline.entryAt(box.center()), 0);
+        }
+        // Over the row's label no entry answers.
+        QCOMPARE(section.widget.entryAt(QPointF(30, rail.center().y())), -1);
+
+        const QImage image = section.widget.grab().toImage();
+        const QColor green = PopoverStyle::green(section.widget.palette());
+        const auto greenIn = [&](int fromX, int toX) {
+            int count = 0;
+            for (int y = int(rail.top()); y < int(rail.bottom()); ++y) {
+                for (int x = fromX; x < toX; ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    count += std::abs(pixel.red() - green.red()) + std::abs(pixel.green() - green.green()) +
+                                 std::abs(pixel.blue() - green.blue()) <
+                             90;
+                }
+            }
+            return count;
+        };
+        QCOMPARE(greenIn(0, int(rail.left())), 0);
+        QCOMPARE(greenIn(int(std::ceil(rail.right())), image.width()), 0);
+        QCOMPARE(greenIn(int(rail.left()), int(rail.right())) > 0, left >= 0);
+    }
+
+    // A filter's rows span its range rounded out to hours: a session that began before is cut at the
+    // track's start, not drawn over the "APPS" label.
+    void filteredBlocksStartingBeforeTheRangeAreCut() {
+        const DailyUsageSummary summary{day(),
+                                        {session(QStringLiteral("org.gnome.Evolution"),
+                                                 QStringLiteral("Evolution"), at("08:20"), at("09:40")),
+                                         session(QStringLiteral("com.google.Chrome"),
+                                                 QStringLiteral("Chrome"), at("09:40"), at("09:50"))},
+                                        std::nullopt,
+                                        std::nullopt};
+        Section section(summary, {}, summary.withTimeFilter(at("09:10"), at("09:30")));
+        const TimelineSectionWithSelection& timeline = section.widget;
+        QCOMPARE(timeline.spanStart(), at("09:00"));
+        QCOMPARE(timeline.blocks().first().label, QStringLiteral("Evolution"));
+        const QRectF cut = timeline.blockRect(0);
+        QCOMPARE(cut.left(), timeline.appRail().left());
+        QCOMPARE(cut.right(), 58 + 600.0 * 40 / 60);
+        QVERIFY(timeline.appRail().contains(cut));
+        QCOMPARE(timeline.blockAt(QPointF(30, cut.center().y())), -1);
     }
 
     void filteredRowsSpanTheRangeRoundedOutToHours() {

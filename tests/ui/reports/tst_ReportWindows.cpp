@@ -5,6 +5,7 @@
 // the memory given back once the last window has gone.
 #include "support/AppStateFixture.h"
 #include "support/FakeUsageDayLoader.h"
+#include "support/LayoutProblems.h"
 #include "support/ReportContextFill.h"
 #include "support/SettleEvents.h"
 #include "support/TestData.h"
@@ -47,53 +48,6 @@ int windowsTitled(const QString& title) {
         }
     }
     return count;
-}
-// What is wrong with the layout under root as shown: a widget over a sibling, a widget reaching out
-// of its parent, a widget squeezed below its least size, a one-line label that had to cut its text.
-// Pages of a scroll area are left out (they are meant to run past their viewport).
-QStringList layoutProblems(const QWidget* root) {
-    QStringList problems;
-    auto name = [](const QWidget* widget) {
-        const QRect g = widget->geometry();
-        const QLabel* label = qobject_cast<const QLabel*>(widget);
-        const QAbstractButton* button = qobject_cast<const QAbstractButton*>(widget);
-        const QString text = label ? label->text() : button ? button->text() : widget->objectName();
-        return QString::fromLatin1(widget->metaObject()->className()) + "(\"" + text.left(24) + "\" " +
-               QString("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()) + ")";
-    };
-    auto shown = [root](const QWidget* widget) { return widget->isVisibleTo(root) && !widget->isWindow(); };
-    for (const QWidget* widget : root->findChildren<QWidget*>()) {
-        if (!shown(widget)) {
-            continue;
-        }
-        const QWidget* parent = widget->parentWidget();
-        const bool inScrollArea = parent &&
-                                  qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()) &&
-                                  parent->objectName() == QLatin1String("qt_scrollarea_viewport");
-        if (!inScrollArea && parent && !parent->rect().contains(widget->geometry())) {
-            problems.append(name(widget) + " reaches out of " + name(parent));
-        }
-        const QSize least = widget->minimumSizeHint();
-        if (widget->layout() == nullptr && least.isValid() &&
-            (widget->width() < least.width() || widget->height() < least.height()) &&
-            widget->sizePolicy().horizontalPolicy() != QSizePolicy::Ignored) {
-            problems.append(name(widget) + " squeezed below its least size");
-        }
-        if (const auto* label = qobject_cast<const ElidedLabel*>(widget); label && label->isElided()) {
-            problems.append(name(widget) + " cut: " + label->text());
-        }
-        if (inScrollArea || !parent) {
-            continue;
-        }
-        for (const QObject* other : parent->children()) {
-            const auto* sibling = qobject_cast<const QWidget*>(other);
-            if (sibling && sibling < widget && shown(sibling) &&
-                sibling->geometry().intersects(widget->geometry())) {
-                problems.append(name(widget) + " overlaps " + name(sibling));
-            }
-        }
-    }
-    return problems;
 }
 } // namespace
 

@@ -1,7 +1,9 @@
 // The AI tab against a loopback OpenAI server and an in-memory secret store: what it loads, Save and
-// Test with what they store and send, the test results, and a key the secret store refuses.
+// Test with what they store and send, the test results, a key the secret store refuses, and OpenAI's
+// long quota message (with its address) kept inside the settings window at its opening size.
 #include "support/FakeHttpServer.h"
 #include "support/InMemoryKeychain.h"
+#include "support/LayoutProblems.h"
 #include "support/SecretFormPageRig.h"
 #include "support/TestData.h"
 #include "support/TestMain.h"
@@ -10,14 +12,17 @@
 #include "platform/KeychainItem.h"
 #include "services/openai/OpenAIService.h"
 #include "ui/kit/PopoverStyle.h"
+#include "ui/kit/WrappingLabel.h"
 #include "ui/settings/AISettingsTab.h"
 #include "ui/settings/SavedConfirmation.h"
 #include "ui/settings/SettingsResultLabel.h"
+#include "ui/settings/SettingsWindow.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <memory>
@@ -61,6 +66,7 @@ private Q_SLOTS:
     void testUsesWhatTheFieldsHold();
     void refusedKeyEndsTheTest();
     void runningTestShowsProgressOnly();
+    void quotaMessageStaysInTheWindow();
 };
 
 void AISettingsTabTest::emptyStore() {
@@ -231,3 +237,58 @@ void AISettingsTabTest::runningTestShowsProgressOnly() {
 
 PENDLOW_TEST_MAIN(AISettingsTabTest)
 #include "tst_AISettingsTab.moc"
+
+// OpenAI's insufficient-quota reply carries a sentence and an address that has no place to break. In
+// the settings window at its opening size (500 x 500 with this one page, the narrowest it opens) the
+// message wraps inside the address, takes its two lines and ends in an ellipsis, each line within the
+// window; the tooltip holds it whole. Nothing else of the page is cut or out of place.
+void AISettingsTabTest::quotaMessageStaysInTheWindow() {
+    Rig rig;
+    rig.server.route("POST", completions,
+                     FakeHttpServer::Response::json(
+                         j("{'error':{'message':'You exceeded your current quota, please check your plan and "
+                           "billing details. For more information on this error, read the docs: "
+                           "https://platform.openai.com/docs/guides/error-codes/api-errors.','type':"
+                           "'insufficient_quota','param':null,'code':'insufficient_quota'}}"),
+                         429));
+    SettingsWindow window({rig.tab.get()});
+    // The window gives the page back to the rig, which frees it.
+    const auto giveBack = qScopeGuard([&rig] { rig.tab->setParent(nullptr); });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), QSize(500, 500));
+    rig.load();
+    rig.keyField()->setText(onHeap(u"sk-typed"));
+    rig.press(QStringLiteral("testButton"), &AISettingsTab::testFinished);
+    const QString message = rig.result()->message();
+    QVERIFY2(message.startsWith(QStringLiteral("The OpenAI account has no credit left: You exceeded")),
+             qPrintable(message));
+    QVERIFY(
+        message.contains(QStringLiteral("https://platform.openai.com/docs/guides/error-codes/api-errors")));
+
+    auto* text = rig.result()->findChild<WrappingLabel*>(QStringLiteral("resultText"));
+    QVERIFY(text && text->isVisible());
+    const QStringList lines = text->lines();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(text->isElided());
+    QVERIFY(lines.last().endsWith(QChar(0x2026)));
+    QVERIFY(message.startsWith(lines.first()));
+    QCOMPARE(text->toolTip(), message);
+    for (const QString& line : lines) {
+        QVERIFY2(text->fontMetrics().horizontalAdvance(line) <= text->contentsRect().width(),
+                 qPrintable(line));
+    }
+    QVERIFY(text->height() >= 2 * text->fontMetrics().lineSpacing());
+    const QRect frame(text->mapTo(&window, QPoint(0, 0)), text->size());
+    QVERIFY2(window.rect().contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                           .arg(frame.x())
+                                                           .arg(frame.y())
+                                                           .arg(frame.width())
+                                                           .arg(frame.height())));
+    // The message is the one thing cut, on purpose.
+    QStringList problems = layoutProblems(&window);
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems.first().contains(QStringLiteral("resultText")) ||
+                 problems.first().contains(QStringLiteral(" cut: The OpenAI account")),
+             qPrintable(problems.first()));
+}
