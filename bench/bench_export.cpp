@@ -49,7 +49,9 @@ void BM_ExportPlainText(benchmark::State& state) {
 BENCHMARK(BM_ExportPlainText)->Unit(benchmark::kMillisecond);
 
 void BM_ExportCsv(benchmark::State& state) {
-    measure(state, [](const UsageExport& e, const DailyUsageSummary& d) { return e.csvExport(d); });
+    measure(state, [](const UsageExport& e, const DailyUsageSummary& d) {
+        return e.exportText(ExportFormat::csv, d);
+    });
 }
 BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,8 @@
 // Cost of the usage data layer on a heavy synthetic day: saving (before the call returns, and the
 // calling thread's part of a save on the writer thread) and loading the day file, every
 // member of the day summary, the Markdown report, and the popover's summary of a smaller day.
+#include "services/reports/MarkdownReportWriter.h"
+#include "services/reports/TextReportWriter.h"
 #include "services/usage/ActivityGrouping.h"
 #include "services/usage/AppUsageStorageService.h"
 #include "services/usage/DailyUsageSummary.h"
@@ -72,7 +74,7 @@ void readEveryMember(const DailyUsageSummary& summary, const ActivityGrouping& g
     benchmark::DoNotOptimize(summary.timelineHours());
     benchmark::DoNotOptimize(
         summary.withTimeFilter(QDateTime(kDay, QTime(9, 0)), QDateTime(kDay, QTime(12, 0))));
-    benchmark::DoNotOptimize(summary.generateTextReport(grouping));
+    benchmark::DoNotOptimize(TextReportWriter(grouping).write(summary));
 }
 
 // Every member again on the same summary, as a shown day is drawn again.
@@ -101,7 +103,8 @@ void BM_UsageMarkdownReport(benchmark::State& state) {
     TestSettings settings;
     const ActivityGrouping grouping(settings);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(grouping.generateMarkdownReport(kDay, heavyDay()));
+        benchmark::DoNotOptimize(MarkdownReportWriter(grouping).write(
+            DailyUsageSummary{kDay, heavyDay(), std::nullopt, std::nullopt}));
     }
 }
 BENCHMARK(BM_UsageMarkdownReport)->Unit(benchmark::kMillisecond);

@@ -7,7 +7,6 @@
 #include "services/clickup/ClickUpClient.h"
 #include "services/clickup/TaskNameCleaner.h"
 #include "services/dayplan/DayPlanText.h"
-#include "services/dayplan/DayPlanningStorageService.h"
 #include "services/dayplan/QuarterHour.h"
 #include "services/tools/PlanningState.h"
 
@@ -32,10 +31,6 @@ bool overlaps(const QDateTime& start, const QDateTime& end, const QDateTime& oth
     return start < otherEnd && end > otherStart;
 }
 
-bool isPending(SyncStatus status) {
-    return status == SyncStatus::local || status == SyncStatus::modified || status == SyncStatus::deleted;
-}
-
 bool sameDay(const QDateTime& a, const QDateTime& b) {
     return a.toLocalTime().date() == b.toLocalTime().date();
 }
@@ -44,17 +39,6 @@ bool sameDay(const QDateTime& a, const QDateTime& b) {
 void keepMinimumLength(QDateTime& start, QDateTime& end) {
     if (start.secsTo(end) < PlannedTimeEntry::minimumSeconds) {
         end = start.addSecs(PlannedTimeEntry::minimumSeconds);
-    }
-}
-
-// ClickUp answered that it does not hold the entry (deleted there meanwhile).
-bool isNotFound(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const APIError& apiError) {
-        return apiError.kind() == APIError::Kind::httpError && apiError.statusCode() == 404;
-    } catch (...) {
-        return false;
     }
 }
 
@@ -67,17 +51,17 @@ DayPlanningState::DayPlanningState(ClickUpClient& clickUpAPI, DayPlanningStorage
                                    PlanningState& planningState, QObject* parent)
     : QObject(parent)
     , m_clickUpAPI(clickUpAPI)
-    , m_storage(storage)
     , m_planningState(planningState)
-    , m_selectedDate(Clock::now()) {}
+    , m_selectedDate(Clock::now())
+    , m_store(storage, m_selectedDate)
+    , m_sync(clickUpAPI, m_store) {
+    connect(&m_store, &DayPlanStore::entriesChanged, this, &DayPlanningState::plannedEntriesChanged);
+    connect(&m_sync, &DayPlanSync::entryFailed, this, [this](const APIError& error) { setError(error); });
+}
 
 DayPlanningState::~DayPlanningState() = default;
 
 // --- setters
-
-void DayPlanningState::setPlannedEntries(QList<PlannedTimeEntry> entries) {
-    setIfChanged(m_plannedEntries, std::move(entries), this, &DayPlanningState::plannedEntriesChanged);
-}
 
 void DayPlanningState::setExistingEntries(QList<TimeEntry> entries) {
     setIfChanged(m_existingEntries, std::move(entries), this, &DayPlanningState::existingEntriesChanged);
@@ -122,29 +106,6 @@ void DayPlanningState::storeFailure(std::exception_ptr error) {
     setError(CaughtError::from(error).apiError);
 }
 
-PlannedTimeEntry* DayPlanningState::findPlanned(const QUuid& id) {
-    const auto found = std::find_if(m_plannedEntries.begin(), m_plannedEntries.end(),
-                                    [&id](const PlannedTimeEntry& entry) { return entry.id == id; });
-    return found == m_plannedEntries.end() ? nullptr : &*found;
-}
-
-void DayPlanningState::changeListed(const QUuid& id, const std::function<void(PlannedTimeEntry&)>& change,
-                                    ListOrder order) {
-    if (!findPlanned(id)) {
-        return;
-    }
-    QList<PlannedTimeEntry> entries = m_plannedEntries;
-    for (PlannedTimeEntry& stored : entries) {
-        if (stored.id == id) {
-            change(stored);
-        }
-    }
-    if (order == ListOrder::byStart) {
-        DayPlanningStorageService::sortByStart(entries);
-    }
-    setPlannedEntries(std::move(entries));
-}
-
 bool DayPlanningState::writePlanFile(const std::function<void()>& write, const QString& failureMessage) {
     try {
         write();
@@ -172,28 +133,18 @@ void DayPlanningState::storeClickUpFailure(const QString& message, std::exceptio
     setError(caught.apiError);
 }
 
-void DayPlanningState::removeListed(const QUuid& id) {
-    QList<PlannedTimeEntry> entries = m_plannedEntries;
-    if (entries.removeIf([&id](const PlannedTimeEntry& stored) { return stored.id == id; }) > 0) {
-        setPlannedEntries(std::move(entries));
-    }
-}
-
 // --- loading and the day
 
 void DayPlanningState::loadPlannedEntries() {
     setIsLoading(true);
     try {
-        QList<PlannedTimeEntry> entries = m_storage.loadEntries(m_selectedDate);
-        const qsizetype count = entries.size();
-        setPlannedEntries(std::move(entries));
-        Log::debug(u"Loaded "_s + QString::number(count) + u" planned entries for "_s +
+        m_store.load(m_selectedDate);
+        Log::debug(u"Loaded "_s + QString::number(m_store.entries().size()) + u" planned entries for "_s +
                        standardText(m_selectedDate),
                    generalLog);
     } catch (const std::exception& error) {
+        // The store lists nothing of another day under this one.
         Log::error(u"Failed to load planned entries"_s, generalLog, error);
-        // Nothing of another day stays listed under this one.
-        setPlannedEntries({});
         setError(APIError::decodingError(error));
     }
     setIsLoading(false);
@@ -315,13 +266,9 @@ bool DayPlanningState::addEntry(PlannedTimeEntry entry, const QString& overlapMe
         setNotice(overlapMessage);
         return false;
     }
-    if (!writePlanFile([&] { m_storage.addEntry(entry, m_selectedDate); }, failureMessage)) {
+    if (!writePlanFile([&] { m_store.add(entry); }, failureMessage)) {
         return false;
     }
-    QList<PlannedTimeEntry> entries = m_plannedEntries;
-    entries.append(entry);
-    DayPlanningStorageService::sortByStart(entries);
-    setPlannedEntries(std::move(entries));
     Log::info(successText, generalLog);
     return true;
 }
@@ -375,11 +322,11 @@ bool DayPlanningState::addSearchResult(const ClickUpSearchResult& result, double
 // --- placement
 
 bool DayPlanningState::hasOverlap(const PlannedTimeEntry& candidate) const {
-    return std::any_of(
-        m_plannedEntries.cbegin(), m_plannedEntries.cend(), [&candidate](const PlannedTimeEntry& other) {
-            return other.syncStatus != SyncStatus::deleted && other.id != candidate.id &&
-                   overlaps(candidate.startTime, candidate.endTime, other.startTime, other.endTime);
-        });
+    const QList<PlannedTimeEntry>& planned = m_store.entries();
+    return std::any_of(planned.cbegin(), planned.cend(), [&candidate](const PlannedTimeEntry& other) {
+        return other.syncStatus != SyncStatus::deleted && other.id != candidate.id &&
+               overlaps(candidate.startTime, candidate.endTime, other.startTime, other.endTime);
+    });
 }
 
 bool DayPlanningState::canPlaceEntry(const PlannedTimeEntry& candidate) const {
@@ -413,7 +360,7 @@ QDateTime DayPlanningState::nextAvailableStartTime(double durationSeconds) const
 // --- moving and deleting
 
 void DayPlanningState::updateEntryTimes(const QUuid& id, const QDateTime& newStart, const QDateTime& newEnd) {
-    const PlannedTimeEntry* listed = findPlanned(id);
+    const PlannedTimeEntry* listed = m_store.find(id);
     if (!listed) {
         return;
     }
@@ -436,12 +383,9 @@ void DayPlanningState::updateEntryTimes(const QUuid& id, const QDateTime& newSta
         setNotice(message);
         return;
     }
-    if (!writePlanFile([&] { m_storage.updateEntry(moved, m_selectedDate); },
-                       u"Failed to update entry times"_s)) {
+    if (!writePlanFile([&] { m_store.replace(moved); }, u"Failed to update entry times"_s)) {
         return;
     }
-    const auto place = [&moved](PlannedTimeEntry& entry) { entry = moved; };
-    changeListed(id, place, ListOrder::byStart);
     Log::debug(u"Updated entry times: "_s + previousStart.toString() + u" -> "_s + newStart.toString(),
                generalLog);
 }
@@ -483,7 +427,7 @@ QCoro::Task<> DayPlanningState::updateExistingEntryTimes(QString clickUpEntryId,
 }
 
 void DayPlanningState::removePlannedEntry(const QUuid& id) {
-    const PlannedTimeEntry* listed = findPlanned(id);
+    const PlannedTimeEntry* listed = m_store.find(id);
     if (!listed) {
         return;
     }
@@ -492,24 +436,17 @@ void DayPlanningState::removePlannedEntry(const QUuid& id) {
                                                         entry.syncStatus == SyncStatus::modified);
     const auto write = [&] {
         if (heldByClickUp) {
-            m_storage.markEntryDeleted(id, m_selectedDate);
+            m_store.markDeleted(id);
         } else {
-            m_storage.removeEntry(id, m_selectedDate);
+            m_store.remove(id);
         }
     };
     if (!writePlanFile(write, u"Failed to remove entry"_s)) {
         return;
     }
-    if (heldByClickUp) {
-        Log::info(u"Marked entry for deletion: "_s + entry.taskName, generalLog);
-        changeListed(id, [](PlannedTimeEntry& stored) {
-            stored.syncStatus = SyncStatus::deleted;
-            stored.modifiedAt = Clock::now();
-        });
-    } else {
-        Log::info(u"Removed planned entry: "_s + entry.taskName, generalLog);
-        removeListed(id);
-    }
+    Log::info((heldByClickUp ? u"Marked entry for deletion: "_s : u"Removed planned entry: "_s) +
+                  entry.taskName,
+              generalLog);
 }
 
 QCoro::Task<> DayPlanningState::deleteExistingEntry(QString clickUpEntryId) {
@@ -539,29 +476,6 @@ QCoro::Task<> DayPlanningState::deleteExistingEntry(QString clickUpEntryId) {
 
 // --- syncing
 
-// One sync run: where it sends and writes, what it has learnt of ClickUp and what it has counted.
-struct DayPlanningState::SyncRun {
-    // The team and the day current when the run started: every request of the run goes to this team,
-    // every file operation names this day.
-    QString teamId;
-    QDateTime day;
-    // ClickUp ids the plan links; an entry ClickUp holds under one of them is not linked again.
-    QSet<QString> linkedIds;
-    // ClickUp's entries of the day, read before the first create, to recognise an entry created by an
-    // earlier run whose reply or file write was lost: it is linked instead of created again. When they
-    // cannot be read, this run creates nothing (each such entry counts as failed and stays local for
-    // the next run): creating blind is how an entry ends up twice in ClickUp.
-    std::optional<QList<TimeEntry>> clickUpEntries;
-    std::exception_ptr listingFailure;
-    int succeeded = 0;
-    int failed = 0;
-};
-
-int DayPlanningState::entriesNeedingSync() const {
-    return int(std::count_if(m_plannedEntries.cbegin(), m_plannedEntries.cend(),
-                             [](const PlannedTimeEntry& entry) { return isPending(entry.syncStatus); }));
-}
-
 QCoro::Task<> DayPlanningState::syncToClickUp() {
     if (m_currentTeamId.isEmpty()) {
         Log::warning(u"Cannot sync: no team ID configured"_s, timerLog);
@@ -574,225 +488,29 @@ QCoro::Task<> DayPlanningState::syncToClickUp() {
     }
     const QPointer<DayPlanningState> self(this);
     setIsSyncing(true);
-    SyncRun run;
-    run.teamId = m_currentTeamId;
-    run.day = m_selectedDate;
-    run.linkedIds = linkedClickUpIds();
-    const QList<PlannedTimeEntry> pending = pendingEntries();
-    for (const PlannedTimeEntry& entry : pending) {
-        co_await syncEntry(run, entry);
-        if (!self) {
-            co_return;
-        }
+    const QString teamId = m_currentTeamId;
+    const QDateTime day = m_selectedDate;
+    const DayPlanSync::Outcome outcome = co_await m_sync.run(teamId, day);
+    if (!self) {
+        co_return;
     }
-    Log::info(u"Sync complete: "_s + QString::number(run.succeeded) + u" succeeded, "_s +
-                  QString::number(run.failed) + u" failed"_s,
-              timerLog);
-    if (run.failed == 0) {
+    if (outcome.failed == 0) {
         setError(std::nullopt);
     }
-    co_await loadExistingEntries(run.teamId);
+    co_await loadExistingEntries(teamId);
     if (!self) {
         co_return;
     }
     setIsSyncing(false);
 }
 
-QList<PlannedTimeEntry> DayPlanningState::pendingEntries() const {
-    QList<PlannedTimeEntry> pending;
-    std::copy_if(m_plannedEntries.cbegin(), m_plannedEntries.cend(), std::back_inserter(pending),
-                 [](const PlannedTimeEntry& entry) { return isPending(entry.syncStatus); });
-    return pending;
-}
-
-QSet<QString> DayPlanningState::linkedClickUpIds() const {
-    QSet<QString> ids;
-    for (const PlannedTimeEntry& entry : m_plannedEntries) {
-        if (entry.clickUpEntryId) {
-            ids.insert(*entry.clickUpEntryId);
-        }
-    }
-    return ids;
-}
-
-QCoro::Task<> DayPlanningState::syncEntry(SyncRun& run, const PlannedTimeEntry& entry) {
-    const QPointer<DayPlanningState> self(this);
-    try {
-        switch (entry.syncStatus) {
-        case SyncStatus::modified:
-            co_await pushUpdate(run, entry);
-            break;
-        case SyncStatus::local:
-            co_await pushCreate(run, entry);
-            break;
-        case SyncStatus::deleted:
-            co_await pushDelete(run, entry);
-            break;
-        case SyncStatus::synced:
-            break;
-        }
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (!self) {
-            co_return;
-        }
-        ++run.failed;
-        const CaughtError caught = CaughtError::from(failure);
-        setError(caught.apiError);
-        Log::error(caught.isAPIError
-                       ? u"Failed to sync entry: "_s + entry.taskName + u" - "_s + caught.description
-                       : u"Failed to sync entry: "_s + entry.taskName + u": "_s + caught.description,
-                   timerLog);
-    }
-}
-
-QCoro::Task<> DayPlanningState::pushUpdate(SyncRun& run, const PlannedTimeEntry& entry) {
-    if (!entry.clickUpEntryId) {
-        // Nothing in ClickUp to update; the entry waits as it is.
-        co_return;
-    }
-    const QPointer<DayPlanningState> self(this);
-    const QString clickUpId = *entry.clickUpEntryId;
-    std::exception_ptr failure;
-    try {
-        const TimeEntry updated =
-            co_await m_clickUpAPI.updateTimeEntry(run.teamId, clickUpId, entry.startTime, entry.endTime);
-        Q_UNUSED(updated);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
-    if (!failure) {
-        recordSynced(run, entry, clickUpId, u"Updated entry: "_s);
-        co_return;
-    }
-    if (!isNotFound(failure)) {
-        std::rethrow_exception(failure);
-    }
-    // Deleted in ClickUp meanwhile: the stale link goes first (so that a failure from here on leaves
-    // an ordinary local entry), then the entry is created anew, once.
-    Log::info(u"ClickUp no longer holds the entry of "_s + entry.taskName + u"; creating it anew"_s,
-              timerLog);
-    m_storage.unlinkEntry(entry.id, run.day);
-    changeListed(entry.id, [](PlannedTimeEntry& stored) {
-        stored.clickUpEntryId.reset();
-        stored.syncStatus = SyncStatus::local;
-        stored.modifiedAt = Clock::now();
-    });
-    run.linkedIds.remove(clickUpId);
-    co_await pushCreate(run, entry);
-}
-
-QCoro::Task<> DayPlanningState::pushCreate(SyncRun& run, const PlannedTimeEntry& entry) {
-    const QPointer<DayPlanningState> self(this);
-    co_await readClickUpEntriesOnce(run);
-    if (!self) {
-        co_return;
-    }
-    if (run.listingFailure) {
-        std::rethrow_exception(run.listingFailure);
-    }
-    std::optional<QString> clickUpId = earlierCopy(run, entry);
-    if (clickUpId) {
-        Log::info(u"Entry already in ClickUp, linking it: "_s + entry.taskName, timerLog);
-    } else {
-        const TimeEntry created = co_await m_clickUpAPI.createTimeEntry(
-            run.teamId, entry.taskId, entry.startTime, entry.endTime, std::nullopt);
-        if (!self) {
-            co_return;
-        }
-        clickUpId = created.id;
-    }
-    run.linkedIds.insert(*clickUpId);
-    recordSynced(run, entry, *clickUpId, u"Synced new entry: "_s);
-}
-
-QCoro::Task<> DayPlanningState::pushDelete(SyncRun& run, const PlannedTimeEntry& entry) {
-    if (entry.clickUpEntryId) {
-        const QPointer<DayPlanningState> self(this);
-        const QString clickUpId = *entry.clickUpEntryId;
-        std::exception_ptr failure;
-        try {
-            co_await m_clickUpAPI.deleteTimeEntry(run.teamId, clickUpId);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) {
-            co_return;
-        }
-        // An entry ClickUp no longer holds is as deleted as it can be.
-        if (failure && !isNotFound(failure)) {
-            std::rethrow_exception(failure);
-        }
-    }
-    m_storage.removeEntry(entry.id, run.day);
-    removeListed(entry.id);
-    if (entry.clickUpEntryId) {
-        ++run.succeeded;
-        Log::info(u"Deleted entry: "_s + entry.taskName, timerLog);
-    }
-}
-
-QCoro::Task<> DayPlanningState::readClickUpEntriesOnce(SyncRun& run) {
-    if (run.clickUpEntries || run.listingFailure) {
-        co_return;
-    }
-    const QPointer<DayPlanningState> self(this);
-    const QDateTime dayStart = startOfLocalDay(run.day);
-    try {
-        run.clickUpEntries = co_await m_clickUpAPI.getTimeEntries(run.teamId, dayStart);
-    } catch (...) {
-        run.listingFailure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
-    if (run.listingFailure) {
-        Log::warning(u"Could not read the day's ClickUp entries before the sync; nothing is created: "_s +
-                         Error::describe(run.listingFailure),
-                     timerLog);
-    }
-}
-
-std::optional<QString> DayPlanningState::earlierCopy(const SyncRun& run, const PlannedTimeEntry& entry) {
-    const qint64 duration = entry.startTime.msecsTo(entry.endTime);
-    const auto earlier = std::find_if(
-        run.clickUpEntries->cbegin(), run.clickUpEntries->cend(), [&](const TimeEntry& existing) {
-            return !run.linkedIds.contains(existing.id) && existing.taskId == entry.taskId &&
-                   existing.startTime == entry.startTime &&
-                   existing.startTime.msecsTo(existing.endTime) == duration;
-        });
-    if (earlier == run.clickUpEntries->cend()) {
-        return std::nullopt;
-    }
-    return earlier->id;
-}
-
-void DayPlanningState::recordSynced(SyncRun& run, const PlannedTimeEntry& entry,
-                                    const QString& clickUpEntryId, const QString& logPrefix) {
-    m_storage.markEntrySynced(entry.id, clickUpEntryId, run.day);
-    changeListed(entry.id, [&clickUpEntryId](PlannedTimeEntry& stored) {
-        stored.clickUpEntryId = clickUpEntryId;
-        stored.syncStatus = SyncStatus::synced;
-        stored.modifiedAt = Clock::now();
-    });
-    ++run.succeeded;
-    Log::info(logPrefix + entry.taskName, timerLog);
-}
-
 // --- derived values
 
 QList<TimelineEntry> DayPlanningState::timelineEntries() const {
-    QSet<QString> linkedIds;
-    for (const PlannedTimeEntry& entry : m_plannedEntries) {
-        if (entry.clickUpEntryId) {
-            linkedIds.insert(*entry.clickUpEntryId);
-        }
-    }
+    const QList<PlannedTimeEntry>& planned = m_store.entries();
+    const QSet<QString> linkedIds = m_store.linkedClickUpIds();
     QList<TimelineEntry> blocks;
-    blocks.reserve(m_existingEntries.size() + m_plannedEntries.size());
+    blocks.reserve(m_existingEntries.size() + planned.size());
     for (const TimeEntry& entry : m_existingEntries) {
         if (linkedIds.contains(entry.id)) {
             continue;
@@ -800,7 +518,7 @@ QList<TimelineEntry> DayPlanningState::timelineEntries() const {
         blocks.append(TimelineEntry{QUuid::createUuid(), entry.startTime, entry.endTime, entry.taskName,
                                     entry.taskId, false, std::nullopt, entry.id, SyncStatus::synced});
     }
-    for (const PlannedTimeEntry& entry : m_plannedEntries) {
+    for (const PlannedTimeEntry& entry : planned) {
         if (entry.syncStatus == SyncStatus::deleted) {
             continue;
         }
@@ -830,14 +548,15 @@ QList<PlanningTask> DayPlanningState::availableTasks() const {
 }
 
 int DayPlanningState::shownPlannedCount() const {
-    return int(
-        std::count_if(m_plannedEntries.cbegin(), m_plannedEntries.cend(),
-                      [](const PlannedTimeEntry& entry) { return entry.syncStatus != SyncStatus::deleted; }));
+    const QList<PlannedTimeEntry>& planned = m_store.entries();
+    return int(std::count_if(planned.cbegin(), planned.cend(), [](const PlannedTimeEntry& entry) {
+        return entry.syncStatus != SyncStatus::deleted;
+    }));
 }
 
 QString DayPlanningState::totalPlannedText() const {
     qint64 seconds = 0;
-    for (const PlannedTimeEntry& entry : m_plannedEntries) {
+    for (const PlannedTimeEntry& entry : m_store.entries()) {
         if (entry.syncStatus != SyncStatus::deleted) {
             seconds += entry.startTime.secsTo(entry.endTime);
         }

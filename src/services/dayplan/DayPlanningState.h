@@ -4,6 +4,8 @@
 #include "services/clickup/ClickUpAssignee.h"
 #include "services/clickup/ClickUpSearchResult.h"
 #include "services/clickup/TimeEntry.h"
+#include "services/dayplan/DayPlanStore.h"
+#include "services/dayplan/DayPlanSync.h"
 #include "services/dayplan/DraggableTask.h"
 #include "services/dayplan/PlannedTimeEntry.h"
 #include "services/dayplan/TimelineEntry.h"
@@ -14,7 +16,6 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -25,9 +26,10 @@ class ClickUpClient;
 class DayPlanningStorageService;
 class PlanningState;
 
-// The state behind the day-planning window: the shown day, its planned entries (mirrored into the
-// day's plan file), the ClickUp time entries already logged that day, the assignees of ClickUp tasks,
-// and the operations that add, move, delete and sync entries. GUI thread only; no operation throws:
+// The state behind the day-planning window: the shown day, its planned entries (read from the
+// DayPlanStore, which owns them and the day's plan file), the ClickUp time entries already logged
+// that day, the assignees of ClickUp tasks, and the operations that add, move, delete and sync
+// entries (the sync itself is a DayPlanSync's). GUI thread only; no operation throws:
 // ClickUp failures and plan-file failures of loads and adds end in `error`, refused placements in
 // `notice`, the rest in the log.
 //
@@ -52,7 +54,7 @@ public:
     ~DayPlanningState() override;
 
     // The shown day's plan in ascending start order (entries marked deleted included).
-    const QList<PlannedTimeEntry>& plannedEntries() const { return m_plannedEntries; }
+    const QList<PlannedTimeEntry>& plannedEntries() const { return m_store.entries(); }
     // ClickUp time entries starting within the shown day, in ClickUp's order.
     const QList<TimeEntry>& existingEntries() const { return m_existingEntries; }
     // The shown day: the moment of creation until the first navigation, then local midnight.
@@ -117,17 +119,13 @@ public:
 
     // --- syncing
 
-    // Creates, updates and deletes the pending entries in ClickUp, one request at a time, for the team
-    // whose entries the state loaded last (currentTeamId) and the day shown when the sync starts.
-    // Without a team it only logs "Cannot sync: no team ID configured". Refused while a sync runs.
-    // Before the first create it reads the day's ClickUp entries and links an entry an earlier run
-    // created instead of creating it again; when they cannot be read it creates nothing (those entries
-    // fail and stay local). An update that ClickUp answers with 404 drops the stale link and creates
-    // the entry anew; a delete answered with 404 counts as done. Logs "Sync complete: N succeeded, M
-    // failed" and reloads the day's ClickUp entries at the end.
+    // Runs the DayPlanSync over the pending entries for the team whose entries the state loaded last
+    // (currentTeamId) and the day shown when the sync starts; each failed entry becomes `error`, and
+    // a run without failures clears it. Without a team it only logs "Cannot sync: no team ID
+    // configured". Refused while a sync runs. Reloads the day's ClickUp entries at the end.
     QCoro::Task<> syncToClickUp();
     // Entries waiting for a sync: local, modified and deleted ones.
-    int entriesNeedingSync() const;
+    int entriesNeedingSync() const { return m_store.pendingCount(); }
     bool hasUnsyncedChanges() const { return entriesNeedingSync() > 0; }
 
     // --- derived values
@@ -171,7 +169,6 @@ Q_SIGNALS:
 private:
     bool addEntry(PlannedTimeEntry entry, const QString& overlapMessage, const QString& successText,
                   const QString& failureMessage);
-    void setPlannedEntries(QList<PlannedTimeEntry> entries);
     void setExistingEntries(QList<TimeEntry> entries);
     void setSelectedDateValue(const QDateTime& date);
     void setIsLoading(bool loading);
@@ -179,13 +176,6 @@ private:
     void setIsLoadingAssignees(bool loading);
     void setCurrentTeamId(const QString& teamId);
     void storeFailure(std::exception_ptr error);
-    // The list set anew with the entry of the id changed, when it is still listed; byStart puts it
-    // back in start order after a change of times.
-    enum class ListOrder { kept, byStart };
-    void changeListed(const QUuid& id, const std::function<void(PlannedTimeEntry&)>& change,
-                      ListOrder order = ListOrder::kept);
-    // The list set anew without the entry of the id, when it is still listed.
-    void removeListed(const QUuid& id);
     // Runs a write of the shown day's plan file. A failure is logged under the message and becomes
     // `error`; false then.
     bool writePlanFile(const std::function<void()>& write, const QString& failureMessage);
@@ -195,34 +185,14 @@ private:
     // `error`.
     void storeClickUpFailure(const QString& message, std::exception_ptr failure);
 
-    // The steps of a sync, one pending entry at a time. Each step throws what counts as the entry's
-    // failure, and returns early when the state is gone.
-    struct SyncRun;
-    QList<PlannedTimeEntry> pendingEntries() const;
-    QSet<QString> linkedClickUpIds() const;
-    QCoro::Task<> syncEntry(SyncRun& run, const PlannedTimeEntry& entry);
-    // A modified entry's times to ClickUp; one ClickUp deleted meanwhile is created anew.
-    QCoro::Task<> pushUpdate(SyncRun& run, const PlannedTimeEntry& entry);
-    // A local entry into ClickUp, linked to an earlier run's copy there when there is one.
-    QCoro::Task<> pushCreate(SyncRun& run, const PlannedTimeEntry& entry);
-    // A deleted entry out of ClickUp (when it ever got there), then out of the plan.
-    QCoro::Task<> pushDelete(SyncRun& run, const PlannedTimeEntry& entry);
-    QCoro::Task<> readClickUpEntriesOnce(SyncRun& run);
-    // The id of the day's ClickUp entry that an earlier run made for the entry and never linked.
-    static std::optional<QString> earlierCopy(const SyncRun& run, const PlannedTimeEntry& entry);
-    // The entry synced under the ClickUp id, in the plan file and the list, and counted.
-    void recordSynced(SyncRun& run, const PlannedTimeEntry& entry, const QString& clickUpEntryId,
-                      const QString& logPrefix);
-    // The planned entry with the id, in the list now.
-    PlannedTimeEntry* findPlanned(const QUuid& id);
-
     ClickUpClient& m_clickUpAPI;
-    DayPlanningStorageService& m_storage;
     PlanningState& m_planningState;
 
-    QList<PlannedTimeEntry> m_plannedEntries;
     QList<TimeEntry> m_existingEntries;
     QDateTime m_selectedDate;
+    // Made after the shown day, which is the store's until the first load.
+    DayPlanStore m_store;
+    DayPlanSync m_sync;
     bool m_isLoading = false;
     bool m_isSyncing = false;
     std::optional<APIError> m_error;

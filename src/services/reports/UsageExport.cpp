@@ -1,5 +1,9 @@
 #include "services/reports/UsageExport.h"
 
+#include "services/reports/CsvReportWriter.h"
+#include "services/reports/MarkdownReportWriter.h"
+#include "services/reports/TextReportWriter.h"
+
 #include "services/usage/ActivityGrouping.h"
 #include "services/usage/DailyUsageSummary.h"
 #include "services/usage/UsageDayIndex.h"
@@ -8,9 +12,7 @@
 
 #include <QLocale>
 
-#include <algorithm>
 #include <cstdio>
-#include <numeric>
 
 using namespace Qt::StringLiterals;
 using usagetext::append;
@@ -96,34 +98,13 @@ UsageExport::UsageExport(const ActivityGrouping& grouping)
 QString UsageExport::exportText(ExportFormat format, const DailyUsageSummary& summary) const {
     switch (format) {
     case ExportFormat::markdown:
-        return m_grouping.generateMarkdownReport(summary.date, *summary.index());
+        return MarkdownReportWriter(m_grouping).write(summary);
     case ExportFormat::plainText:
-        return summary.generateTextReport(m_grouping);
+        return TextReportWriter(m_grouping).write(summary);
     case ExportFormat::csv:
-        return csvExport(summary);
+        return CsvReportWriter().write(summary);
     }
     return {};
-}
-
-QString UsageExport::csvField(const QString& text) {
-    QString cell;
-    if (!text.isEmpty()) {
-        const QChar first = text.front();
-        if (first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' ||
-            first == u'\r') {
-            cell.reserve(text.size() + 1);
-            cell += u'\'';
-        }
-    }
-    cell += text;
-    const bool needsQuotes = std::any_of(cell.cbegin(), cell.cend(), [](QChar ch) {
-        return ch == u',' || ch == u'"' || ch == u'\n' || ch == u'\r';
-    });
-    if (!needsQuotes) {
-        return cell;
-    }
-    cell.replace(u'"', u"\"\""_s);
-    return u'"' + cell + u'"';
 }
 
 QString UsageExport::longDate(QDate date) {
@@ -133,50 +114,6 @@ QString UsageExport::longDate(QDate date) {
 
 QString UsageExport::shortTime(const QDateTime& moment) {
     return usagetext::shortTime(moment);
-}
-
-QString UsageExport::csvExport(const DailyUsageSummary& summary) const {
-    // The summary's kept index has each capture's context line and title worked out once.
-    const std::shared_ptr<const UsageDayIndex> index = summary.index();
-    QList<qsizetype> sorted(summary.sessions.size());
-    std::iota(sorted.begin(), sorted.end(), qsizetype(0));
-    std::stable_sort(sorted.begin(), sorted.end(), [&summary](qsizetype a, qsizetype b) {
-        return summary.sessions[a].startTime < summary.sessions[b].startTime;
-    });
-
-    const QLocale locale;
-    const QString timeFormat = usagetext::shortTimeFormat(locale);
-    const UsageDayIndex::Now now = index->now();
-    QString out;
-    out.reserve(96 + sorted.size() * 160);
-    out += u"Date,Start Time,End Time,Duration (min),App,Task ID,Primary Context,Window Titles,Tracked\n"_s;
-    for (const qsizetype at : std::as_const(sorted)) {
-        const AppUsageSession* session = &summary.sessions[at];
-        const QDateTime start = session->startTime.toLocalTime();
-        const QDateTime end = index->endOrNow(at, now).toLocalTime();
-        // From the index's milliseconds: a local date-time goes through the time zone on every
-        // conversion.
-        const qint64 minutes = index->durationMSecs(at, now) / 60'000;
-        out += start.toString(u"yyyy-MM-dd"_s);
-        out += u',';
-        out += locale.toString(start.time(), timeFormat);
-        out += u',';
-        out += locale.toString(end.time(), timeFormat);
-        out += u',';
-        out += QString::number(minutes);
-        out += u',';
-        out += csvField(session->appName);
-        out += u',';
-        out += session->clickUpTaskId ? csvField(*session->clickUpTaskId) : QString();
-        out += u',';
-        const std::optional<QString> context = index->dominantContextOf(at);
-        out += context ? csvField(*context) : QString();
-        out += u',';
-        const QList<qsizetype> one{at};
-        out += csvField(index->windowTitlesOf(one).join(u"; "_s));
-        out += session->clickUpTaskId ? u",Yes\n"_s : u",No\n"_s;
-    }
-    return out;
 }
 
 QString UsageExport::timelineText(const DailyUsageSummary& summary) const {

@@ -14,9 +14,8 @@
 
 class SettingsStore;
 
-// Groups a day's sessions into activity blocks and per-task summaries, and writes the Markdown
-// "App Usage Report" of a day. Stateless apart from the gap setting ("activityBlockGapMinutes",
-// minutes; 0 or missing means 15), read on every grouping.
+// Groups a day's sessions into activity blocks and per-task summaries. Stateless apart from the gap setting
+// ("activityBlockGapMinutes", minutes; 0 or missing means 15), read on every grouping.
 class ActivityGrouping {
 public:
     explicit ActivityGrouping(const SettingsStore& settings);
@@ -30,11 +29,6 @@ public:
     // One summary per task id; the untracked summary first, then the tracked ones by total time,
     // largest first.
     QList<TaskUsageSummary> groupByTask(const QList<AppUsageSession>& sessions) const;
-    // The Markdown report of the day; dates and times follow the default locale (QLocale()).
-    QString generateMarkdownReport(QDate date, const QList<AppUsageSession>& sessions) const;
-    // The same report of the index's sessions, taking each capture's context line and title from the
-    // index (a summary's kept index works them out once for every report).
-    QString generateMarkdownReport(QDate date, const UsageDayIndex& day) const;
 
     // The task id with the largest summed duration (the first one met wins a tie); none without ids.
     static std::optional<QString> dominantTaskId(const QList<AppUsageSession>& sessions);

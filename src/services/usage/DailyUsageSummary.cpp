@@ -3,7 +3,6 @@
 #include "core/CharacterTruncation.h"
 
 #include "core/Clock.h"
-#include "services/usage/ActivityGrouping.h"
 #include "services/usage/AppColor.h"
 #include "services/usage/SessionLists.h"
 #include "services/usage/UsageDuration.h"
@@ -16,8 +15,6 @@
 #include <QSet>
 
 #include <algorithm>
-
-using usagetext::shortTime;
 
 namespace {
 // Sums the index's table: each entry credits its session's share (or whole duration) to its key.
@@ -55,10 +52,6 @@ QDateTime hourOf(const QDateTime& moment) {
     const QDateTime local = moment.toLocalTime();
     const QDateTime hour(local.date(), QTime(local.time().hour(), 0));
     return hour.isValid() ? hour : moment;
-}
-
-QString longDate(QDate date) {
-    return QLocale().toString(date, QLocale::LongFormat);
 }
 } // namespace
 
@@ -263,74 +256,4 @@ DailyUsageSummary DailyUsageSummary::withTimeFilter(const std::optional<QDateTim
         }
     }
     return filtered;
-}
-
-QString DailyUsageSummary::generateTextReport(const ActivityGrouping& grouping) const {
-    const std::shared_ptr<const UsageDayIndex> day = index();
-    const UsageDayIndex::Now now = day->now();
-    const double total = totalDuration();
-    const double tracked = trackedDuration();
-    const int trackedPercent = total > 0 ? int(tracked / total * 100.0) : 0;
-    // Lines joined by line feeds, the parts appended one after the other.
-    QString out;
-    auto line = [&out](const auto&... parts) {
-        if (!out.isEmpty()) {
-            out += QLatin1Char('\n');
-        }
-        ((out += parts), ...);
-    };
-    auto joined = [&out](const QStringList& texts) {
-        for (qsizetype i = 0; i < texts.size(); ++i) {
-            if (i > 0) {
-                out += QStringLiteral(", ");
-            }
-            out += texts[i];
-        }
-    };
-    line(QStringLiteral("APP USAGE REPORT"));
-    line(QString(50, QLatin1Char('=')));
-    line();
-    line(QStringLiteral("Date:      "), longDate(date));
-    line(QStringLiteral("Total:     "), formattedTotalDuration());
-    line(QStringLiteral("Tracked:   "), ::formatDuration(tracked), QStringLiteral(" ("),
-         QString::number(trackedPercent), QStringLiteral("%)"));
-    line(QStringLiteral("Untracked: "), ::formatDuration(untrackedDuration()));
-    line();
-    line(QStringLiteral("TIMELINE"));
-    line(QString(30, QLatin1Char('-')));
-    for (const UsageDayIndex::Block& block : grouping.groupIntoBlocks(*day, now)) {
-        line(QLatin1Char('['), shortTime(block.startTime), QStringLiteral(" - "), shortTime(block.endTime),
-             QStringLiteral("] "), ::formatDuration(double(block.startTime.msecsTo(block.endTime)) / 1000.0));
-        QStringList apps;
-        for (const auto& [name, seconds] : day->secondsByAppName(block.sessions, now)) {
-            apps << name + QStringLiteral(" (") + ::formatDuration(seconds) + QLatin1Char(')');
-        }
-        line(QStringLiteral("  Apps: "));
-        joined(apps);
-        if (const std::optional<QString> taskId = day->dominantTaskId(block.sessions, now)) {
-            line(QStringLiteral("  Task: "), *taskId);
-        }
-        const QStringList contexts = day->contextsOf(block.sessions);
-        if (!contexts.isEmpty()) {
-            line(QStringLiteral("  Context: "));
-            joined(contexts);
-        }
-        line();
-    }
-    line(QStringLiteral("BY TASK"));
-    line(QString(30, QLatin1Char('-')));
-    for (const UsageDayIndex::Task& task : day->tasks(now)) {
-        line(task.taskId ? QStringLiteral("\u2713") : QStringLiteral("\u25CB"), QLatin1Char(' '),
-             task.taskId ? *task.taskId : QStringLiteral("Untracked"), QStringLiteral(": "),
-             ::formatDuration(task.total));
-        line(QStringLiteral("  Apps: "));
-        joined(ActivityGrouping::appNamesOf(*day, task.sessions));
-        const QStringList contexts = day->contextsOf(task.sessions);
-        if (!contexts.isEmpty()) {
-            line(QStringLiteral("  Context: "));
-            joined(contexts);
-        }
-        line();
-    }
-    return out;
 }

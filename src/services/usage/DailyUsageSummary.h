@@ -18,8 +18,6 @@
 #include <memory>
 #include <optional>
 
-class ActivityGrouping;
-
 // The computed view of one day of usage. Every member is computed from the sessions on each call;
 // open sessions count up to now (Clock::now()). Lists sorted by duration put equal durations in order
 // of first appearance. What does not change with the clock (times as milliseconds, context lines, the
@@ -70,6 +68,4 @@ struct DailyUsageSummary {
     // summary unchanged.
     DailyUsageSummary withTimeFilter(const std::optional<QDateTime>& start,
                                      const std::optional<QDateTime>& end) const;
-    // The plain-text "APP USAGE REPORT" of the day.
-    QString generateTextReport(const ActivityGrouping& grouping) const;
 };

@@ -7,16 +7,26 @@
 #include "support/TestSettings.h"
 #include "support/UsageSamples.h"
 
+#include "services/reports/CsvReportWriter.h"
+#include "services/reports/MarkdownReportWriter.h"
+#include "services/reports/TextReportWriter.h"
 #include "services/reports/UsageExport.h"
 #include "services/usage/ActivityGrouping.h"
 #include "services/usage/UsageText.h"
 
 #include <QLocale>
 
+#include <functional>
+
 using namespace usagesamples;
 
 namespace {
-using Builder = QString (UsageExport::*)(const DailyUsageSummary&) const;
+// A text of the export dialog: a quick copy of UsageExport or a whole-day format's writer.
+using Builder = std::function<QString(const UsageExport&, const DailyUsageSummary&)>;
+
+QString csvOf(const UsageExport&, const DailyUsageSummary& summary) {
+    return CsvReportWriter().write(summary);
+}
 
 QString text(const QByteArray& bytes) {
     return QString::fromUtf8(bytes);
@@ -42,7 +52,7 @@ private Q_SLOTS:
     void sampleDay_data() {
         QTest::addColumn<Builder>("builder");
         QTest::addColumn<QString>("golden");
-        QTest::newRow("csv") << Builder(&UsageExport::csvExport) << "day.csv";
+        QTest::newRow("csv") << Builder(&csvOf) << "day.csv";
         QTest::newRow("timeline") << Builder(&UsageExport::timelineText) << "day-timeline.txt";
         QTest::newRow("by task") << Builder(&UsageExport::byTaskText) << "day-tasks.txt";
         QTest::newRow("summary") << Builder(&UsageExport::summaryText) << "day-summary.txt";
@@ -55,7 +65,7 @@ private Q_SLOTS:
         TestSettings settings;
         const ActivityGrouping grouping(settings);
         const UsageExport exporter(grouping);
-        compareText((exporter.*builder)(exportsamples::day()), text(fixture(golden)));
+        compareText(builder(exporter, exportsamples::day()), text(fixture(golden)));
     }
 
     // An open session runs to the moment the text is built.
@@ -66,8 +76,8 @@ private Q_SLOTS:
         const UsageExport exporter(grouping);
         const DailyUsageSummary day = exportsamples::day();
         clock.set(at(QStringLiteral("13:05:30")));
-        QVERIFY(exporter.csvExport(day).endsWith(u"2025-03-14,11:50,13:05,75,Slack,86c2,general | Acme,"
-                                                 u"general | Acme - Slack,Yes\n"));
+        QVERIFY(CsvReportWriter().write(day).endsWith(u"2025-03-14,11:50,13:05,75,Slack,86c2,general | Acme,"
+                                                      u"general | Acme - Slack,Yes\n"));
         QVERIFY(exporter.byTaskText(day).contains(u"\u2713 86c2: 1h 15m\n  Apps: Slack\n  Context: general | "
                                                   u"Acme\n  Time: 11:50 - 13:05\n"));
     }
@@ -78,10 +88,9 @@ private Q_SLOTS:
         const ActivityGrouping grouping(settings);
         const UsageExport exporter(grouping);
         const DailyUsageSummary day = exportsamples::day();
-        QCOMPARE(exporter.exportText(ExportFormat::markdown, day),
-                 grouping.generateMarkdownReport(day.date, day.sessions));
-        QCOMPARE(exporter.exportText(ExportFormat::plainText, day), day.generateTextReport(grouping));
-        QCOMPARE(exporter.exportText(ExportFormat::csv, day), exporter.csvExport(day));
+        QCOMPARE(exporter.exportText(ExportFormat::markdown, day), MarkdownReportWriter(grouping).write(day));
+        QCOMPARE(exporter.exportText(ExportFormat::plainText, day), TextReportWriter(grouping).write(day));
+        QCOMPARE(exporter.exportText(ExportFormat::csv, day), CsvReportWriter().write(day));
     }
 
     // The texts read the summary's kept index: once its sessions change (a title changed in place, a
@@ -107,7 +116,7 @@ private Q_SLOTS:
                 return exporter.exportText(ExportFormat::plainText, summary);
             }
             if (text == u"csv") {
-                return exporter.csvExport(summary);
+                return CsvReportWriter().write(summary);
             }
             return text == u"timeline" ? exporter.timelineText(summary) : exporter.byTaskText(summary);
         };
@@ -138,7 +147,7 @@ private Q_SLOTS:
         QTest::addColumn<Builder>("builder");
         QTest::addColumn<QString>("expected");
         const QString rule(40, u'=');
-        QTest::newRow("csv") << Builder(&UsageExport::csvExport)
+        QTest::newRow("csv") << Builder(&csvOf)
                              << "Date,Start Time,End Time,Duration (min),App,Task ID,Primary Context,"
                                 "Window Titles,Tracked\n";
         QTest::newRow("timeline") << Builder(&UsageExport::timelineText)
@@ -156,7 +165,7 @@ private Q_SLOTS:
         TestSettings settings;
         const ActivityGrouping grouping(settings);
         const UsageExport exporter(grouping);
-        QTEST((exporter.*builder)(DailyUsageSummary{day(), {}, std::nullopt, std::nullopt}), "expected");
+        QTEST(builder(exporter, DailyUsageSummary{day(), {}, std::nullopt, std::nullopt}), "expected");
     }
 
     // The tracked share is cut to a whole number, an application's share rounded: 2 h 59 min 59 s of
@@ -217,20 +226,18 @@ private Q_SLOTS:
 
     void csvField() {
         QFETCH(QString, value);
-        QTEST(UsageExport::csvField(value), "cell");
+        QTEST(CsvReportWriter::csvField(value), "cell");
     }
 
     // Every cell the user's data fills goes through the cell rules, the task id included; the columns
     // stay nine whatever a name holds.
     void csvRowKeepsItsColumns() {
-        TestSettings settings;
-        const ActivityGrouping grouping(settings);
-        const UsageExport exporter(grouping);
         AppUsageSession odd =
             session(onHeap(u"x.odd"), onHeap(u"=1+1,\"x\"\nnext"), at(QStringLiteral("09:00")),
                     at(QStringLiteral("09:01")), onHeap(u"-t,1"));
         odd.addCapture(capture(onHeap(u"@title, one")));
-        const QString csv = exporter.csvExport(DailyUsageSummary{day(), {odd}, std::nullopt, std::nullopt});
+        const QString csv =
+            CsvReportWriter().write(DailyUsageSummary{day(), {odd}, std::nullopt, std::nullopt});
         QCOMPARE(
             csv.section(u'\n', 1),
             QStringLiteral("2025-03-14,09:00,09:01,1,\"'=1+1,\"\"x\"\"\nnext\",\"'-t,1\",\"'@title, one\","

@@ -1,7 +1,9 @@
 // Activity blocks, per-task summaries and the Markdown day report.
 #include "support/TestMain.h"
 
+#include "services/reports/MarkdownReportWriter.h"
 #include "services/usage/ActivityGrouping.h"
+#include "services/usage/DailyUsageSummary.h"
 #include "support/FakeClock.h"
 #include "support/TestSettings.h"
 #include "support/UsageSamples.h"
@@ -120,7 +122,8 @@ private Q_SLOTS:
         chrome.addCapture(capture(QStringLiteral("Docs - Chrome"), at(QStringLiteral("11:05")),
                                   QStringLiteral("https://example.org/docs")));
         const QString report =
-            ActivityGrouping(settings).generateMarkdownReport(day(), {code, codium, chrome});
+            MarkdownReportWriter(ActivityGrouping(settings))
+                .write(DailyUsageSummary{day(), {code, codium, chrome}, std::nullopt, std::nullopt});
         QCOMPARE(report,
                  QStringLiteral(
                      "# App Usage Report\n\n"
@@ -168,7 +171,8 @@ private Q_SLOTS:
 
     void markdownReportOfAnEmptyDay() {
         TestSettings settings;
-        const QString report = ActivityGrouping(settings).generateMarkdownReport(day(), {});
+        const QString report = MarkdownReportWriter(ActivityGrouping(settings))
+                                   .write(DailyUsageSummary{day(), {}, std::nullopt, std::nullopt});
         QVERIFY(report.contains(
             QStringLiteral("**Total Active Time:** <1m | **Tracked:** <1m (0%) | **Untracked:** <1m\n\n")));
         QVERIFY(report.contains(QStringLiteral("## Timeline\n\n## By Task\n\n---\n\n## App Summary")));

@@ -2,6 +2,7 @@
 // its range, the time filter and the plain-text report.
 #include "support/TestMain.h"
 
+#include "services/reports/TextReportWriter.h"
 #include "services/usage/ActivityGrouping.h"
 #include "services/usage/DailyUsageSummary.h"
 #include "services/usage/KeywordTokens.h"
@@ -297,7 +298,7 @@ private Q_SLOTS:
         code.addCapture(capture(QStringLiteral("main.py - shop - Visual Studio Code")));
         const AppUsageSession chrome = session(kChrome, QStringLiteral("Chrome"), at(QStringLiteral("10:05")),
                                                at(QStringLiteral("10:35")));
-        const QString report = summaryOf({code, chrome}).generateTextReport(grouping);
+        const QString report = TextReportWriter(grouping).write(summaryOf({code, chrome}));
         QCOMPARE(report, QStringLiteral("APP USAGE REPORT\n"
                                         "==================================================\n"
                                         "\n"
@@ -321,8 +322,9 @@ private Q_SLOTS:
                                         "\u2713 86abc: 1h 0m\n"
                                         "  Apps: Code\n"
                                         "  Context: main.py\n"));
-        QVERIFY(
-            summaryOf({chrome}).generateTextReport(grouping).contains(QStringLiteral("Tracked:   <1m (0%)")));
+        QVERIFY(TextReportWriter(grouping)
+                    .write(summaryOf({chrome}))
+                    .contains(QStringLiteral("Tracked:   <1m (0%)")));
     }
 
     // What a summary works out once is kept only while its sessions stay as they were, and never

@@ -12,6 +12,8 @@
 
 #include "platform/KeychainItem.h"
 #include "services/openai/OpenAIService.h"
+#include "services/reports/MarkdownReportWriter.h"
+#include "services/reports/TextReportWriter.h"
 #include "services/reports/UsageExport.h"
 #include "services/usage/ActivityGrouping.h"
 #include "ui/reports/ExportView.h"
@@ -130,12 +132,11 @@ private Q_SLOTS:
         QCOMPARE(labels, (QStringList{"Markdown", "Plain Text", "CSV"}));
         QCOMPARE(rig.dialog->exportFormat(), ExportFormat::markdown);
         QVERIFY(rig.dialog->formatButton(ExportFormat::markdown)->isChecked());
-        QCOMPARE(rig.dialog->preview()->toPlainText(),
-                 rig.grouping.generateMarkdownReport(day.date, day.sessions));
+        QCOMPARE(rig.dialog->preview()->toPlainText(), MarkdownReportWriter(rig.grouping).write(day));
 
         QTest::mouseClick(rig.dialog->formatButton(ExportFormat::plainText), Qt::LeftButton);
         QCOMPARE(rig.dialog->exportFormat(), ExportFormat::plainText);
-        QCOMPARE(rig.dialog->preview()->toPlainText(), day.generateTextReport(rig.grouping));
+        QCOMPARE(rig.dialog->preview()->toPlainText(), TextReportWriter(rig.grouping).write(day));
 
         QTest::mouseClick(rig.dialog->formatButton(ExportFormat::csv), Qt::LeftButton);
         QVERIFY(rig.dialog->formatButton(ExportFormat::csv)->isChecked());
@@ -274,8 +275,7 @@ private Q_SLOTS:
                                         .value(QStringLiteral("messages"))
                                         .toArray();
         QCOMPARE(messages.at(1).toObject().value(QStringLiteral("content")).toString(),
-                 OpenAIService::summaryUserPrefix +
-                     rig.grouping.generateMarkdownReport(day.date, day.sessions));
+                 OpenAIService::summaryUserPrefix + MarkdownReportWriter(rig.grouping).write(day));
 
         QCOMPARE(rig.dialog->aiSummary(),
                  std::optional<QString>(QStringLiteral("I spent the morning coding.")));

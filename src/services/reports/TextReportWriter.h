@@ -1,0 +1,17 @@
+#pragma once
+
+#include "services/reports/ReportWriter.h"
+
+class ActivityGrouping;
+
+// The plain-text export, "APP USAGE REPORT": the totals, the timeline of activity blocks and the
+// time by task.
+class TextReportWriter : public ReportWriter {
+public:
+    explicit TextReportWriter(const ActivityGrouping& grouping);
+
+    QString write(const DailyUsageSummary& summary) const override;
+
+private:
+    const ActivityGrouping& m_grouping;
+};
