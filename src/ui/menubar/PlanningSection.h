@@ -44,7 +44,7 @@ public:
     // The hint while the Tools server is not configured: it names the built-in Tools host (the host of
     // SettingsStore::defaultToolsUrl), whatever address is stored.
     static inline const QString configureHint =
-        QStringLiteral("Configure the Tools server (tools.brisvane.com) in Settings");
+        QStringLiteral("Configure Tools (tools.brisvane.com) in Settings");
 
 private:
     // Everything the section is drawn from; it is redrawn only when this changes.
