@@ -14,9 +14,10 @@ class FloatingAlerts;
 // snooze menu) and the active-timer toast (320 x 70). Each closes itself after the seconds it was
 // shown for (a value below 1 keeps the no-timer toast until it is dismissed). A hidden toast is
 // closed and freed cleanupDelayMs after the last hiding; once the last of them is gone and no toast is
-// on screen, the heap they used goes back to the system (glibc keeps freed memory otherwise: the
-// active-timer toast shown at start left the process 4.8 MB larger for good), and windowsFreed() is
-// emitted. A new toast is a new window.
+// on screen, the heap they used goes back to the system (glibc keeps freed memory otherwise), and
+// windowsFreed() is emitted. A new toast is a new window. (What stays after the first toast is mostly
+// the library code and font files its text drawing paged in: shared, clean pages that no freeing
+// returns.)
 //
 // The no-timer toast's snooze menu posts AlertHub::dismissToastAlert; on it the service hides the
 // no-timer toast, closes the floating panel and, for a duration above 0, hands the duration to the
