@@ -13,7 +13,9 @@ QDateTime Clock::now() {
 }
 
 qint64 Clock::nowMSecs() {
-    return now().toMSecsSinceEpoch();
+    // Without a replaced source, no local time is worked out (no time-zone look-up).
+    const Source& current = source();
+    return current ? current().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
 }
 
 void Clock::setSource(Source newSource) {

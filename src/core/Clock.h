@@ -12,7 +12,7 @@ public:
 
     // The current local date and time.
     static QDateTime now();
-    // The current time as milliseconds since 1970-01-01 UTC.
+    // The current time as milliseconds since 1970-01-01 UTC; cheaper than now() (no local time).
     static qint64 nowMSecs();
 
     // Replaces the time source; an empty source restores the system clock.

@@ -125,9 +125,9 @@ void StatusNotifierItem::setToolTip(const QString& text) {
 }
 
 StatusNotifierToolTip StatusNotifierItem::toolTip() const {
-    // Hosts read the tooltip as markup (xfce4-panel hands it to GTK as Pango markup, Plasma as rich
-    // text): escaped, a task name's "<", ">" or "&" shows as written.
-    return StatusNotifierToolTip{QString(), {}, m_toolTip.toHtmlEscaped(), QString()};
+    // The title is plain text: hosts show it as it is (xfce4-panel showed an escaped "fix &" as
+    // "fix &amp;"). Only the description may hold markup; it stays empty, so nothing needs escaping.
+    return StatusNotifierToolTip{QString(), {}, m_toolTip, QString()};
 }
 
 void StatusNotifierItem::show() {

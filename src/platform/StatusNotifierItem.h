@@ -14,9 +14,11 @@ class StatusNotifierItemAdaptor;
 // The application's tray item as a freedesktop StatusNotifierItem of our own: the object
 // "/StatusNotifierItem" under the bus name "org.kde.StatusNotifierItem-<pid>-<n>", registered with the
 // "org.kde.StatusNotifierWatcher" whenever one is on the bus (again after the watcher comes back).
-// It publishes the icon as pixels, the label as the Ayatana label and the same text as tooltip, and
-// tells the tray of every change ("NewIcon", "NewToolTip", "XAyatanaNewLabel"). A click in the tray
-// ("Activate", or "ContextMenu": there is no menu) comes out as activated() with the click point.
+// It publishes the icon as pixels, the label as the Ayatana label and the same text as the tooltip's
+// title, which hosts show as plain text (sent as it is, never escaped; the description, which hosts may
+// read as markup, stays empty), and tells the tray of every change ("NewIcon", "NewToolTip",
+// "XAyatanaNewLabel"). A click in the tray ("Activate", or "ContextMenu": there is no menu) comes out
+// as activated() with the click point.
 //
 // "NewIcon" goes out only for an icon with other pixels than the one published. The pixels of the
 // few icons of a pulse are converted once and kept (at most iconCacheCapacity), and an icon made of

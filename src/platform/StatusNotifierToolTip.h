@@ -6,8 +6,8 @@
 #include <QMetaType>
 #include <QString>
 
-// The tooltip of a StatusNotifierItem, "(sa(iiay)ss)": icon name, icon images, title and a
-// description (which may hold simple markup).
+// The tooltip of a StatusNotifierItem, "(sa(iiay)ss)": icon name, icon images, title (plain text) and
+// a description (which hosts may read as markup: a small subset of XHTML).
 struct StatusNotifierToolTip {
     QString iconName;
     StatusNotifierIconPixmapList iconPixmap;

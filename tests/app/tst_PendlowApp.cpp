@@ -103,17 +103,21 @@ private Q_SLOTS:
         app->appState().timerState()->setActiveTimer(ActiveTimer{QStringLiteral("e1"), QStringLiteral("t1"),
                                                                  QStringLiteral("Implement the login flow"),
                                                                  QUrl(), clock.now().addSecs(-65 * 60)});
+        // The glyph is what comes before the first space.
         const QString before = app->tray().label();
-        QCOMPARE(before.mid(1), QStringLiteral(" 01:05 \u2502 Implement the logi"));
+        const qsizetype beforeGlyph = before.indexOf(QLatin1Char(' '));
+        QCOMPARE(before.mid(beforeGlyph), QStringLiteral(" 01:05 \u2502 Implement the logi"));
 
         const bool trigger = app->refreshTrigger();
         QSignalSpy spy(app.get(), &PendlowApp::refreshTriggerChanged);
         QVERIFY(spy.wait(3000));
         QCOMPARE(app->refreshTrigger(), !trigger);
         const QString after = app->tray().label();
-        QCOMPARE(after.mid(1), before.mid(1));
-        QCOMPARE(QSet<QString>({before.left(1), after.left(1)}),
-                 QSet<QString>({QStringLiteral("\u23FA"), QStringLiteral("\u25CF")}));
+        const qsizetype afterGlyph = after.indexOf(QLatin1Char(' '));
+        QCOMPARE(after.mid(afterGlyph), before.mid(beforeGlyph));
+        // "⏺" in its text presentation (U+FE0E), and "●".
+        QCOMPARE(QSet<QString>({before.left(beforeGlyph), after.left(afterGlyph)}),
+                 QSet<QString>({QStringLiteral("\u23FA\uFE0E"), QStringLiteral("\u25CF")}));
         QCOMPARE(app->tray().toolTip(), after);
     }
 
@@ -205,6 +209,37 @@ private Q_SLOTS:
         server.invokeAction(server.notifyCalls().constLast().id, QStringLiteral("default"));
         QTRY_VERIFY(app->popover().isVisible());
         QVERIFY(app->appState().isPopoverVisible());
+        app->popover().hide();
+        app.reset();
+        bus.disconnect(QStringLiteral("client"));
+        bus.disconnect(QStringLiteral("server"));
+    }
+
+    // The popover opens where the notification server shows its bubbles (the top-right corner): the
+    // no-timer notification leaves the screen when the popover opens.
+    void openingThePopoverWithdrawsTheNoTimerNotification() {
+        PrivateDBus bus;
+        QVERIFY(bus.isRunning());
+        FakeNotificationServer server(bus.connect(QStringLiteral("server")));
+        QVERIFY(server.isRegistered());
+        NotificationService notifications(bus.connect(QStringLiteral("client")), nullptr,
+                                          QStringLiteral("pendlow"));
+        auto app = std::make_unique<PendlowApp>(PendlowApp::Services{.keychainService = m_rig->keychain,
+                                                                     .clickUpAPI = m_rig->clickUp,
+                                                                     .userDefaultsService = m_rig->settings,
+                                                                     .notificationService = notifications,
+                                                                     .toastAlerts = &m_rig->toasts,
+                                                                     .floatingAlerts = &m_rig->panels,
+                                                                     .updateService = &m_rig->updates});
+        QVERIFY(!awaitTask(notifications.sendNoTimerWarning()).failed());
+        QCOMPARE(server.shown().size(), 1);
+        const uint shown = server.shown().firstKey();
+
+        emit app->tray().activated(QRect(1800, 0, 24, 24));
+        QTRY_VERIFY(app->popover().isVisible());
+        QTRY_COMPARE(server.closeCalls(), QList<uint>{shown});
+        QVERIFY(server.shown().isEmpty());
+        QVERIFY(!notifications.noTimerWarningId());
         app->popover().hide();
         app.reset();
         bus.disconnect(QStringLiteral("client"));

@@ -385,13 +385,15 @@ private Q_SLOTS:
         QCOMPARE(tray.kind(), TrayBackend::Kind::statusNotifierItem);
     }
 
-    // A task name shows as written in both trays: hosts read the item's tooltip as markup, Qt reads
-    // a rich-looking XEmbed tooltip as HTML.
+    // A task name shows as written in both trays: the item's tooltip title is plain text, which hosts
+    // show as it is (an escaped "fix &" read "fix &amp;" in xfce4-panel); Qt reads a rich-looking
+    // XEmbed tooltip as HTML.
     void toolTipIsPlainText_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("tags") << QStringLiteral("⏺ 01:05 │ <b>Fix</b> the <img src=x> row");
+        QTest::newRow("ampersand") << QStringLiteral("\u23FA\uFE0E 00:10 \u2502 fix &");
         QTest::newRow("ampersand and entity") << QStringLiteral("R&D: &amp; < 3 items");
-        QTest::newRow("markup of a whole line") << QStringLiteral("<i>draft</i>");
+        QTest::newRow("markup of a whole line") << QStringLiteral("<b>Bold</b>");
         QTest::newRow("plain") << QStringLiteral("⏺ 01:05 │ Implement the login");
     }
     void toolTipIsPlainText() {
@@ -403,10 +405,9 @@ private Q_SLOTS:
         QTRY_VERIFY(tray.isShown());
         const auto toolTip = demarshalled<StatusNotifierToolTip>(
             property(itemOf(tray).serviceName(), QStringLiteral("ToolTip")));
-        QTextDocument markup;
-        markup.setHtml(toolTip.title);
-        QCOMPARE(markup.toPlainText(), text);
-        QVERIFY(!toolTip.title.contains(QLatin1Char('<')));
+        QCOMPARE(toolTip.title, text);
+        // The description, which hosts may read as markup, carries nothing.
+        QCOMPARE(toolTip.description, QString());
 
         const QString xembed = XEmbedTrayIcon::plainToolTip(text);
         if (Qt::mightBeRichText(xembed)) {

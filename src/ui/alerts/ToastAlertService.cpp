@@ -1,5 +1,7 @@
 #include "ui/alerts/ToastAlertService.h"
 
+#include "platform/HeapTrim.h"
+
 #include "ui/alerts/ActiveTimerToastView.h"
 #include "ui/alerts/AlertHub.h"
 #include "ui/alerts/AlertPlacement.h"
@@ -115,10 +117,33 @@ void ToastAlertService::performCleanup() {
     const auto windows = std::exchange(m_windowsToCleanup, {});
     for (const QPointer<AlertWindow>& window : windows) {
         if (window) {
+            ++m_windowsBeingFreed;
+            connect(window, &QObject::destroyed, this, &ToastAlertService::windowDestroyed);
             window->close();
+            // Deferred: the window may still be on the stack (a snooze menu that is open).
             window->deleteLater();
         }
     }
+}
+
+void ToastAlertService::windowDestroyed() {
+    --m_windowsBeingFreed;
+    // Queued: a window's children may be freed after its destroyed() signal.
+    if (allFreed()) {
+        QMetaObject::invokeMethod(this, &ToastAlertService::releaseFreedMemory, Qt::QueuedConnection);
+    }
+}
+
+bool ToastAlertService::allFreed() const {
+    return m_windowsBeingFreed == 0 && m_windowsToCleanup.isEmpty() && !m_toastWindow && !m_activeTimerWindow;
+}
+
+void ToastAlertService::releaseFreedMemory() {
+    if (!allFreed()) {
+        return;
+    }
+    HeapTrim::releaseFreeMemory();
+    emit windowsFreed();
 }
 
 void ToastAlertService::handleDismissToastAlert(double duration) {

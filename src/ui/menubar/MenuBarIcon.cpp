@@ -1,7 +1,9 @@
 #include "ui/menubar/MenuBarIcon.h"
 
 #include "core/CharacterTruncation.h"
-#include "core/SettingsStore.h"
+#include "core/Clock.h"
+#include "core/Formatting.h"
+#include "core/UserDefaultsService.h"
 #include "platform/TrayIcon.h"
 #include "services/clickup/TimerState.h"
 #include "services/clickup/WorklogState.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -24,6 +27,9 @@ const QColor glyphColor(0xf2, 0xf2, 0xf2);
 const QColor glyphRim(0, 0, 0, 140);
 
 const QString toolTipWithoutText = QStringLiteral("Pendlow");
+const QString pulsingKey = QStringLiteral("useMenuBarPulsing");
+const QString taskSeparator = QStringLiteral(" \u2502 ");
+constexpr qint64 minuteMs = 60 * 1000;
 
 // The curve of an ease-in-out animation: cubic Bézier (0.42, 0) (0.58, 1).
 const QEasingCurve& easeInOut() {
@@ -141,9 +147,13 @@ MenuBarIcon::Face MenuBarIcon::faceFor(const std::optional<ActiveTimer>& timer, 
 }
 
 QString MenuBarIcon::timerText(const ActiveTimer& timer, bool refreshTrigger) {
-    const QString glyph = refreshTrigger ? QStringLiteral("\u23FA") : QStringLiteral("\u25CF");
-    return glyph + QLatin1Char(' ') + timer.elapsedTimeString() + QStringLiteral(" \u2502 ") +
-           taskNamePrefix(timer.taskName);
+    return (refreshTrigger ? recordGlyph : recordGlyphSmall) + QLatin1Char(' ') + timer.elapsedTimeString() +
+           taskSeparator + taskNamePrefix(timer.taskName);
+}
+
+QString MenuBarIcon::timerTextAfterGlyph(qint64 elapsedMs, const QString& taskName) {
+    return QLatin1Char(' ') + hoursMinutesText(double(std::max<qint64>(0, elapsedMs))) + taskSeparator +
+           taskNamePrefix(taskName);
 }
 
 QString MenuBarIcon::taskNamePrefix(const QString& name) {
@@ -230,18 +240,62 @@ QList<QImage> MenuBarIcon::iconImages(Symbol symbol, bool orange, qreal opacity)
     return images;
 }
 
-MenuBarIcon::MenuBarIcon(const TimerState& timer, const WorklogState& worklog, const SettingsStore& settings,
-                         TrayIcon& tray, QObject* parent)
+MenuBarIcon::MenuBarIcon(const TimerState& timer, const WorklogState& worklog,
+                         const UserDefaultsService& settings, TrayIcon& tray, QObject* parent)
     : QObject(parent)
     , m_timer(timer)
     , m_worklog(worklog)
     , m_settings(settings)
-    , m_tray(tray) {
+    , m_tray(tray)
+    , m_useMenuBarPulsing(settings.useMenuBarPulsing()) {
     m_pulseTimer.setSingleShot(true);
     connect(&m_pulseTimer, &QTimer::timeout, this, &MenuBarIcon::pulseFrame);
-    connect(&m_timer, &TimerState::activeTimerChanged, this, &MenuBarIcon::redraw);
-    connect(&m_worklog, &WorklogState::timeEntriesChanged, this, &MenuBarIcon::redraw);
+    connect(&m_timer, &TimerState::activeTimerChanged, this, &MenuBarIcon::onTimerChanged);
+    connect(&m_worklog, &WorklogState::timeEntriesChanged, this, &MenuBarIcon::onTimeEntriesChanged);
+    // The switch applies from the next redraw, as the one-second clock brings it.
+    connect(&m_settings, &UserDefaultsService::settingChanged, this, [this](const QString& key) {
+        if (key == pulsingKey) {
+            m_useMenuBarPulsing = m_settings.useMenuBarPulsing();
+        }
+    });
+    onTimerChanged();
+}
+
+void MenuBarIcon::onTimerChanged() {
+    const std::optional<ActiveTimer>& timer = m_timer.activeTimer();
+    m_timerStartMs = timer && timer->startTime.isValid() ? std::optional(timer->startTime.toMSecsSinceEpoch())
+                                                         : std::nullopt;
+    m_textAfterGlyph.clear();
     redraw();
+}
+
+void MenuBarIcon::onTimeEntriesChanged() {
+    m_totalIsCurrent = false;
+    redraw();
+}
+
+const QString& MenuBarIcon::currentTimerTextAfterGlyph(const ActiveTimer& timer) {
+    // Milliseconds since 1970 need no time zone: the local time is worked out only when the minute
+    // turns (or the clock was set back).
+    const qint64 now = Clock::nowMSecs();
+    if (!m_textAfterGlyph.isEmpty() && now >= m_textAfterGlyphFromMs && now < m_textAfterGlyphUntilMs) {
+        return m_textAfterGlyph;
+    }
+    if (!m_timerStartMs) {
+        // No start: it shows as just started, for good.
+        m_textAfterGlyph = timerTextAfterGlyph(0, timer.taskName);
+        m_textAfterGlyphFromMs = std::numeric_limits<qint64>::min();
+        m_textAfterGlyphUntilMs = std::numeric_limits<qint64>::max();
+        return m_textAfterGlyph;
+    }
+    const qint64 start = *m_timerStartMs;
+    const qint64 elapsed = std::max<qint64>(0, now - start);
+    const qint64 minutes = elapsed / minuteMs;
+    // A start ahead of the clock shows "00:00" until a minute after the start.
+    m_textAfterGlyphFromMs = minutes == 0 ? std::numeric_limits<qint64>::min() : start + minutes * minuteMs;
+    m_textAfterGlyphUntilMs = start + (minutes + 1) * minuteMs;
+    m_textAfterGlyph = timerTextAfterGlyph(elapsed, timer.taskName);
+    return m_textAfterGlyph;
 }
 
 void MenuBarIcon::setSilentModeActive(bool active) {
@@ -277,15 +331,23 @@ void MenuBarIcon::setRefreshTrigger(bool trigger) {
 
 void MenuBarIcon::redraw() {
     const std::optional<ActiveTimer>& timer = m_timer.activeTimer();
-    const bool silent = m_silentModeActive;
-    // The setting is read only where it counts: reading it on every tick of a running timer made the
-    // settings store look at its file once a second.
-    const bool pulsingWanted = !timer && !silent && m_settings.useMenuBarPulsing();
-    // Today's total shows only while no timer runs; it sums all of today's entries, so a running
-    // timer's tick leaves it alone.
-    const double total = timer ? 0.0 : m_worklog.totalDuration();
-    const Face face = faceFor(timer, m_refreshTrigger, silent, total,
-                              total > 0 ? m_worklog.totalTimeText() : QString(), pulsingWanted);
+    Face face;
+    if (timer) {
+        face.text = (m_refreshTrigger ? recordGlyph : recordGlyphSmall) + currentTimerTextAfterGlyph(*timer);
+        face.symbol = m_refreshTrigger ? Symbol::recordDot : Symbol::recordDotSmall;
+    } else {
+        // Today's total shows only while no timer runs.
+        if (!m_totalIsCurrent || m_totalGrows) {
+            const QList<TimeEntry>& entries = m_worklog.timeEntries();
+            m_totalGrows = std::any_of(entries.begin(), entries.end(),
+                                       [](const TimeEntry& entry) { return entry.isRunning(); });
+            m_total = m_worklog.totalDuration();
+            m_totalText = m_total > 0 ? hoursMinutesText(m_total) : QString();
+            m_totalIsCurrent = true;
+        }
+        face = faceFor(std::nullopt, m_refreshTrigger, m_silentModeActive, m_total, m_totalText,
+                       m_useMenuBarPulsing);
+    }
     if (m_hasDrawn && face == m_face) {
         return;
     }

@@ -13,20 +13,25 @@
 
 class TimerState;
 class TrayIcon;
-class SettingsStore;
+class UserDefaultsService;
 class WorklogState;
 
 // The tray item's face, drawn from the timer and today's worklog: while a timer runs, a blinking record dot
 // and the text "⏺ 01:05 │ Implement the logi" (glyph, elapsed hours and minutes, the first 18 characters
-// of the task name); otherwise the silent-mode bell or a clock, with today's logged total as text when there
-// is any. The clock pulses orange (full to 40 % opacity and back, one second each way) while no timer runs,
-// silent mode is off and "useMenuBarPulsing" is on (an absent setting counts as on).
+// of the task name; the glyph "⏺" goes with the text presentation selector U+FE0E, as fonts draw it as an
+// orange emoji square otherwise, and alternates with "●"); otherwise the silent-mode bell or a clock, with
+// today's logged total as text when there is any. The clock pulses orange (full to 40 % opacity and back, one
+// second each way) while no timer runs, silent mode is off and "useMenuBarPulsing" is on (an absent setting
+// counts as on).
 //
 // Trays that show text get the text as label (StatusNotifierItem); every tray gets it as tooltip
 // ("Pendlow" when there is no text), except while the popover is open: then the tooltip is empty, so
 // that no tray keeps it over the popover, and it comes back when the popover closes. The face is computed
 // again on every change of the timer, silent mode or today's entries, and on every tick of the application's
-// one-second clock, which also makes the dot blink; only what changed is sent to the tray. GUI thread only.
+// one-second clock, which also makes the dot blink; only what changed is sent to the tray. A tick does only
+// what a second changes: the setting is read when the store says it changed (it applies from the next
+// redraw), today's total when the entries change, and the timer's elapsed text when its minute turns.
+// GUI thread only.
 // Its owner hands in the silent-mode flag and whether the popover is open (MenuBarView::bindMenuBarIcon).
 //
 // The pulse is a short cycle of pre-rendered icons, one for each of pulseFrameCount opacities from
@@ -61,11 +66,18 @@ public:
     // falls on a whole second of FrameClock, where the application's clock ticks.
     static constexpr int pulsePhaseOffsetMs = 500;
 
-    // The face for the given state. refreshTrigger picks the glyph: "⏺" when true, "●" when false.
+    // The record dot's two glyphs: "⏺" (U+23FA) in its text presentation (U+FE0E), and "●" (U+25CF).
+    static inline const QString recordGlyph = QStringLiteral("\u23FA\uFE0E");
+    static inline const QString recordGlyphSmall = QStringLiteral("\u25CF");
+
+    // The face for the given state. refreshTrigger picks the glyph: recordGlyph when true,
+    // recordGlyphSmall when false.
     static Face faceFor(const std::optional<ActiveTimer>& timer, bool refreshTrigger, bool silentModeActive,
                         double totalTimeToday, const QString& totalTimeText, bool useMenuBarPulsing);
     // "⏺ 01:05 │ Implement the logi".
     static QString timerText(const ActiveTimer& timer, bool refreshTrigger);
+    // The text after the glyph, for a timer that has run elapsedMs: " 01:05 │ Implement the logi".
+    static QString timerTextAfterGlyph(qint64 elapsedMs, const QString& taskName);
     // The first taskNameLength user-perceived characters of the name, without an ellipsis.
     static QString taskNamePrefix(const QString& name);
     // The clock's opacity at a time into the pulse: 1.0 at 0, 0.4 at 1 s, 1.0 at 2 s, eased in and out.
@@ -81,8 +93,8 @@ public:
     static QImage symbolImage(Symbol symbol, bool orange, qreal opacity, int size);
     static const QList<int>& iconSizes();
 
-    // settings: "useMenuBarPulsing".
-    MenuBarIcon(const TimerState& timer, const WorklogState& worklog, const SettingsStore& settings,
+    // settings: "useMenuBarPulsing", read now and again when the store signals its change.
+    MenuBarIcon(const TimerState& timer, const WorklogState& worklog, const UserDefaultsService& settings,
                 TrayIcon& tray, QObject* parent = nullptr);
 
     void setSilentModeActive(bool active);
@@ -114,6 +126,10 @@ Q_SIGNALS:
     void iconChanged();
 
 private:
+    void onTimerChanged();
+    void onTimeEntriesChanged();
+    // The timer's text after the glyph, made again only when its minute has turned.
+    const QString& currentTimerTextAfterGlyph(const ActiveTimer& timer);
     void setPulsing(bool pulsing);
     void drawIcon();
     void pulseFrame();
@@ -124,8 +140,21 @@ private:
 
     const TimerState& m_timer;
     const WorklogState& m_worklog;
-    const SettingsStore& m_settings;
+    const UserDefaultsService& m_settings;
     TrayIcon& m_tray;
+    bool m_useMenuBarPulsing = true;
+    // The running timer's start (ms since 1970, none when unknown) and its text after the glyph,
+    // valid from m_textAfterGlyphFromMs until (not including) m_textAfterGlyphUntilMs.
+    std::optional<qint64> m_timerStartMs;
+    QString m_textAfterGlyph;
+    qint64 m_textAfterGlyphFromMs = 0;
+    qint64 m_textAfterGlyphUntilMs = 0;
+    // Today's total and its text while no timer runs; made again when the entries change, and on
+    // every redraw while an entry still runs (it grows with the clock).
+    bool m_totalIsCurrent = false;
+    bool m_totalGrows = false;
+    double m_total = 0;
+    QString m_totalText;
     bool m_silentModeActive = false;
     bool m_popoverVisible = false;
     Face m_face;

@@ -41,7 +41,10 @@ public:
     // The ClickUp search results while they are on screen, else null.
     ClickUpSearchSection* searchSection() const;
 
-    static inline const QString configureHint = QStringLiteral("Configure the Tools server in Settings");
+    // The hint while the Tools server is not configured: it names the built-in Tools host (the host of
+    // SettingsStore::defaultToolsUrl), whatever address is stored.
+    static inline const QString configureHint =
+        QStringLiteral("Configure Tools (tools.brisvane.com) in Settings");
 
 private:
     // Everything the section is drawn from; it is redrawn only when this changes.

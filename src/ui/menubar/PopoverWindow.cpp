@@ -1,10 +1,12 @@
 #include "ui/menubar/PopoverWindow.h"
 
+#include "core/DetachedTask.h"
 #include "core/UserDefaultsService.h"
 #include "platform/X11DesktopPanels.h"
 #include "services/AppState.h"
 #include "services/TimerRefreshScheduler.h"
 #include "services/alerts/FloatingAlerts.h"
+#include "services/alerts/Notifier.h"
 #include "services/alerts/ToastAlerts.h"
 #include "services/usage/AppUsageSwitch.h"
 #include "ui/alerts/AlertWindow.h"
@@ -139,6 +141,9 @@ void PopoverWindow::showEvent(QShowEvent* event) {
     m_appState.appUsageSwitch().startIfEnabled();
     m_floatingAlerts.dismissAlert();
     m_toastAlerts.dismissToast();
+    // The notification server's bubble sits where the popover opens, and the user is here already.
+    runDetached(m_appState.notificationService().removeNoTimerWarning(),
+                QStringLiteral("Withdrawing the no-timer notification failed"), Log::Category::notification);
 }
 
 void PopoverWindow::hideEvent(QHideEvent* event) {

@@ -19,8 +19,9 @@ class UserDefaultsService;
 //
 // Showing it hides the tooltips other programs show (a panel's tooltip of the tray item stays up
 // otherwise, as the popup's pointer grab keeps the pointer's leaving from the panel) and marks the popover
-// visible in AppState, restarts the periodic refresh (which refreshes at once) and closes the floating
-// reminder panel and the no-timer toast; hiding it marks it hidden.
+// visible in AppState, restarts the periodic refresh (which refreshes at once), closes the floating
+// reminder panel and the no-timer toast and withdraws the no-timer notification (whose bubble the
+// popover would cover); hiding it marks it hidden.
 class PopoverWindow : public QWidget {
     Q_OBJECT
 

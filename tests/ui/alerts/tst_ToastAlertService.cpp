@@ -98,6 +98,40 @@ private Q_SLOTS:
         QCOMPARE(m_alerts->toasts.windowsAwaitingCleanup(), 0);
     }
 
+    // A toast hidden for good is freed with its view; the memory goes back only once every hidden
+    // toast is freed and none is on screen (not while the no-timer toast still shows).
+    void toastsHiddenForGoodAreFreedBeforeTheMemoryGoesBack() {
+        QSignalSpy freed(&m_alerts->toasts, &ToastAlertService::windowsFreed);
+        m_alerts->toasts.showActiveTimerToast(QStringLiteral("Write report"), QStringLiteral("00:10"), 1);
+        QPointer<AlertWindow> reminder = m_alerts->toasts.activeTimerWindow();
+        QPointer<AlertCardView> reminderView = reminder->content();
+        m_alerts->toasts.showToast(0);
+        QPointer<AlertWindow> toast = m_alerts->toasts.toastWindow();
+        QPointer<AlertCardView> toastView = toast->content();
+        bool goneWhenFreed = false;
+        connect(&m_alerts->toasts, &ToastAlertService::windowsFreed, this,
+                [&] { goneWhenFreed = !reminder && !reminderView && !toast && !toastView; });
+
+        // Real timers (a second shown, a second until the clean-up): generous waits for a loaded machine.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_alerts->toasts.activeTimerWindow(), 20000); // its own second ended it
+        QTRY_VERIFY_WITH_TIMEOUT(!reminder, 20000);
+        QVERIFY(!reminderView);
+        QCoreApplication::processEvents();
+        QCOMPARE(freed.count(), 0);
+
+        m_alerts->toasts.dismissToast();
+        QTRY_COMPARE_WITH_TIMEOUT(freed.count(), 1, 20000);
+        QVERIFY(goneWhenFreed);
+        QCOMPARE(m_alerts->toasts.windowsAwaitingCleanup(), 0);
+
+        // Shown again: a new window, freed again in its turn.
+        m_alerts->toasts.showActiveTimerToast(QStringLiteral("Write report"), QStringLiteral("00:40"), 1);
+        QPointer<AlertWindow> again = m_alerts->toasts.activeTimerWindow();
+        QVERIFY(again && again->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(freed.count(), 2, 20000);
+        QVERIFY(!again);
+    }
+
     void dismissingWithoutAToastQueuesNothing() {
         m_alerts->toasts.dismissToast();
         QCOMPARE(m_alerts->toasts.windowsAwaitingCleanup(), 0);

@@ -12,18 +12,37 @@
 
 #include <QSet>
 #include <QSignalSpy>
+#include <QTextBoundaryFinder>
 
 #include <memory>
 
 namespace {
 const QDateTime kNow(QDate(2025, 3, 4), QTime(14, 30));
-const QString kRecord = QStringLiteral("\u23FA");
+// "⏺" in its text presentation: without U+FE0E fonts draw it as an orange emoji square.
+const QString kRecord = QStringLiteral("\u23FA\uFE0E");
 const QString kDot = QStringLiteral("\u25CF");
 const QString kBar = QStringLiteral(" \u2502 ");
 
 ActiveTimer timerOn(const QString& name, qint64 minutesAgo) {
     return ActiveTimer{QStringLiteral("e1"), QStringLiteral("t1"), name, QUrl(),
                        kNow.addSecs(-minutesAgo * 60)};
+}
+
+// A settings store that counts the reads of the one setting the label uses.
+class CountingSettings : public TestSettings {
+public:
+    bool useMenuBarPulsing() const override {
+        ++pulsingReads;
+        return TestSettings::useMenuBarPulsing();
+    }
+    mutable int pulsingReads = 0;
+};
+
+// The first user-perceived character of a text.
+QString firstCharacter(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    const qsizetype end = finder.toNextBoundary();
+    return end < 0 ? QString() : text.left(end);
 }
 
 TimeEntry entryOf(qint64 minutes) {
@@ -75,10 +94,11 @@ class MenuBarIconTest : public QObject {
     AppState& state() { return m_fixture->state(); }
 
     // A tray item that is never shown, on no bus: the label only records what it is given.
-    std::unique_ptr<MenuBarIcon> makeIcon() {
+    std::unique_ptr<MenuBarIcon> makeIcon() { return makeIcon(m_fixture->settings); }
+    std::unique_ptr<MenuBarIcon> makeIcon(const UserDefaultsService& settings) {
         m_tray = std::make_unique<TrayIcon>(QDBusConnection(QStringLiteral("no-bus")));
-        auto icon = std::make_unique<MenuBarIcon>(*state().timerState(), *state().worklogState(),
-                                                  state().userDefaultsService(), *m_tray);
+        auto icon =
+            std::make_unique<MenuBarIcon>(*state().timerState(), *state().worklogState(), settings, *m_tray);
         MenuBarView::bindMenuBarIcon(*icon, state());
         return icon;
     }
@@ -167,6 +187,97 @@ private Q_SLOTS:
         const FakeClock clock(kNow);
         QCOMPARE(MenuBarIcon::timerText(timerOn(QStringLiteral("Long"), 100 * 60 + 7), false),
                  kDot + QStringLiteral(" 100:07") + kBar + QStringLiteral("Long"));
+    }
+
+    // The dot blinks between two plain dots: "⏺" carries the text presentation selector as one
+    // character with it (a selector after the space would not apply), "●" needs none.
+    void recordDotIsAPlainDot() {
+        const FakeClock clock(kNow);
+        const ActiveTimer timer = timerOn(QStringLiteral("Write report"), 25);
+        QCOMPARE(firstCharacter(MenuBarIcon::timerText(timer, true)), QStringLiteral("\u23FA\uFE0E"));
+        QCOMPARE(firstCharacter(MenuBarIcon::timerText(timer, false)), QStringLiteral("\u25CF"));
+        QVERIFY(!MenuBarIcon::timerText(timer, true).contains(QChar(0xFE0F))); // never the emoji form
+
+        auto icon = makeIcon();
+        state().timerState()->setActiveTimer(timer);
+        QSet<QString> glyphs;
+        for (bool trigger : {true, false, true}) {
+            icon->setRefreshTrigger(trigger);
+            glyphs.insert(firstCharacter(m_tray->label()));
+            QCOMPARE(m_tray->toolTip(), m_tray->label());
+            QVERIFY(
+                m_tray->label().endsWith(QStringLiteral(" 00:25") + kBar + QStringLiteral("Write report")));
+        }
+        QCOMPARE(glyphs, QSet<QString>({kRecord, kDot}));
+    }
+
+    // The label's elapsed time is made again only when its minute turns; at every tick it reads as
+    // the timer's text worked out afresh, also when the clock is set back or the timer starts ahead of it.
+    void elapsedTimeFollowsTheClockAtEveryTick() {
+        FakeClock clock(kNow);
+        auto icon = makeIcon();
+        const ActiveTimer running = timerOn(QStringLiteral("Write report"), 65);
+        ActiveTimer ahead = timerOn(QStringLiteral("Planned ahead"), 0);
+        ahead.startTime = kNow.addSecs(30);
+        const QList<qint64> offsets{0, 1, 58, 59, 60, 61, 119, 3599, 3600, -1, -120, 86400 * 5, 0};
+        for (const ActiveTimer& timer : {running, ahead}) {
+            state().timerState()->setActiveTimer(timer);
+            bool trigger = icon->refreshTrigger();
+            for (qint64 offset : offsets) {
+                clock.set(kNow.addSecs(offset));
+                trigger = !trigger;
+                icon->setRefreshTrigger(trigger);
+                QCOMPARE(m_tray->label(), MenuBarIcon::timerText(timer, trigger));
+            }
+        }
+        // Another timer with the same start shows its own name at once.
+        ActiveTimer renamed = ahead;
+        renamed.taskName = QStringLiteral("Renamed");
+        state().timerState()->setActiveTimer(renamed);
+        QCOMPARE(m_tray->label(), MenuBarIcon::timerText(renamed, icon->refreshTrigger()));
+    }
+
+    // Without a timer, today's total is summed when the entries change, and while an entry still runs
+    // it keeps growing with the clock.
+    void todaysTotalGrowsWithARunningEntry() {
+        FakeClock clock(kNow);
+        auto icon = makeIcon();
+        TimeEntry running = entryOf(0);
+        running.startTime = kNow.addSecs(-10 * 60);
+        running.duration = -double(running.startTime.toMSecsSinceEpoch());
+        state().worklogState()->setTimeEntries({entryOf(60), running});
+        QCOMPARE(m_tray->label(), QStringLiteral("01:10"));
+        clock.advance(60);
+        icon->setRefreshTrigger(!icon->refreshTrigger());
+        QCOMPARE(m_tray->label(), QStringLiteral("01:11"));
+        state().worklogState()->setTimeEntries({entryOf(45)});
+        QCOMPARE(m_tray->label(), QStringLiteral("00:45"));
+    }
+
+    // The one-second redraw reads no setting: "useMenuBarPulsing" is read when the store says it
+    // changed, and takes effect at the next redraw.
+    void ticksReadNoSetting() {
+        CountingSettings settings;
+        auto icon = makeIcon(settings);
+        QVERIFY(icon->isPulsing());
+        const int readsAtStart = settings.pulsingReads;
+        QVERIFY(readsAtStart >= 1);
+        for (int tick = 0; tick < 10; ++tick) {
+            icon->setRefreshTrigger(!icon->refreshTrigger());
+        }
+        state().timerState()->setActiveTimer(timerOn(QStringLiteral("Write report"), 25));
+        state().timerState()->setActiveTimer(std::nullopt);
+        QCOMPARE(settings.pulsingReads, readsAtStart);
+
+        settings.setUseMenuBarPulsing(false);
+        QCOMPARE(settings.pulsingReads, readsAtStart + 1);
+        icon->setRefreshTrigger(!icon->refreshTrigger());
+        QVERIFY(!icon->isPulsing());
+        settings.setValue(QStringLiteral("popoverHeight"), 500); // another setting: not read again
+        settings.setUseMenuBarPulsing(true);
+        icon->setRefreshTrigger(!icon->refreshTrigger());
+        QVERIFY(icon->isPulsing());
+        QCOMPARE(settings.pulsingReads, readsAtStart + 2);
     }
 
     void pulseFadesOneSecondEachWay_data() {

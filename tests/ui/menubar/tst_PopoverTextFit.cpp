@@ -16,12 +16,15 @@
 #include "support/UsageSamples.h"
 #include "support/UsageTrackerRig.h"
 
+#include "core/SettingsStore.h"
 #include "ui/kit/ElidedLabel.h"
 #include "ui/kit/PopoverStyle.h"
+#include "ui/kit/SectionMessage.h"
 #include "ui/kit/WrappingLabel.h"
 #include "ui/menubar/AppUsageRow.h"
 #include "ui/menubar/AppUsageSection.h"
 #include "ui/menubar/MenuBarView.h"
+#include "ui/menubar/PlanningSection.h"
 #include "ui/menubar/TimeEntryGroupRow.h"
 #include "ui/menubar/UsageShareBar.h"
 
@@ -165,6 +168,28 @@ private Q_SLOTS:
         QVERIFY2(!label->isElided(), qPrintable(QStringLiteral("%1 px of text in %2 px")
                                                     .arg(label->fontMetrics().horizontalAdvance(shown))
                                                     .arg(label->contentsRect().width())));
+    }
+
+    // Tools not configured: the planning's hint names the built-in Tools host, whole on its line.
+    void toolsHintNamesTheBuiltInHostAndFits() {
+        const QString host = QUrl(SettingsStore::defaultToolsUrl).host();
+        QVERIFY(!host.isEmpty());
+        QVERIFY(PlanningSection::configureHint.contains(host));
+        QVERIFY(!state().configuration().isToolsConfigured());
+        showPopover();
+        const SectionMessage* hint = nullptr;
+        for (const SectionMessage* message : m_view->findChildren<SectionMessage*>()) {
+            if (message->text() == PlanningSection::configureHint) {
+                hint = message;
+            }
+        }
+        QVERIFY(hint && hint->isVisible());
+        auto* label = hint->findChild<ElidedLabel*>(QStringLiteral("messageText"));
+        QVERIFY(label);
+        QVERIFY2(!label->isElided(),
+                 qPrintable(QStringLiteral("%1 px of text in %2 px")
+                                .arg(label->fontMetrics().horizontalAdvance(PlanningSection::configureHint))
+                                .arg(label->contentsRect().width())));
     }
 
     // No timer, four entries: the hint fits on one line, and the planning's title is in view

@@ -1,6 +1,6 @@
 // The popover window: where it hangs from the tray item, its height setting, what showing and
-// hiding it do to the root state, the refresh and the reminder windows, and how clicks on the tray
-// item, a click outside it and Escape open and close it.
+// hiding it do to the root state, the refresh, the reminder windows and the no-timer notification, and how
+// clicks on the tray item, a click outside it and Escape open and close it.
 #include "core/UserDefaultsService.h"
 #include "support/AppStateFixture.h"
 #include "support/TestMain.h"
@@ -135,6 +135,7 @@ private Q_SLOTS:
         QVERIFY(state().isPopoverVisible());
         QCOMPARE(m_fixture->panels.dismissCount, 1);
         QCOMPARE(m_fixture->toasts.dismissCount, 1);
+        QCOMPARE(m_fixture->notifications.events, QStringList{QStringLiteral("removeNoTimerWarning")});
         QVERIFY(state().refreshService()->isScheduled());
         QCOMPARE(m_fixture->clickUp.callCount(FakeClickUpAPI::getCurrentTimerOp), 1); // refreshed at once
 
@@ -152,6 +153,7 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->clickUp.callCount(FakeClickUpAPI::getCurrentTimerOp), 2);
         QCOMPARE(m_fixture->panels.dismissCount, 1);
         QCOMPARE(m_fixture->toasts.dismissCount, 1);
+        QCOMPARE(m_fixture->notifications.events.count(QStringLiteral("removeNoTimerWarning")), 2);
         popover->hide();
         m_fixture->clickUp.release(FakeClickUpAPI::getCurrentTimerOp);
         QTRY_VERIFY(!state().refreshService()->isRefreshing());
