@@ -31,14 +31,14 @@ void WindowTitleCaptureService::startCapture(Callback onTitleCaptured) {
     }
     if (!m_frontApps.canReadWindowTitles()) {
         usageconsole::print(QStringLiteral(
-            "WindowTitleCaptureService: No permission for window title capture - prompting user"));
+            "AccessibilityService: No permission for window title capture - prompting user"));
         return;
     }
     stopCapture();
     m_onTitleCaptured = std::move(onTitleCaptured);
     m_lastTitleByApp.clear();
     usageconsole::print(
-        QStringLiteral("WindowTitleCaptureService: Cleared title cache for fresh deep context fetch"));
+        QStringLiteral("AccessibilityService: Cleared title cache for fresh deep context fetch"));
     m_timer.start(m_settings.windowTitleCaptureInterval() * 1000);
     ++m_generation;
     runDetached(captureAndDeliver(), QStringLiteral("Window title capture failed"),
