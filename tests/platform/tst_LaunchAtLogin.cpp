@@ -131,8 +131,7 @@ void LaunchAtLoginTest::writtenEntryReadsBackAndValidates_data() {
     QTest::addColumn<QString>("path");
     QTest::newRow("plain") << "/usr/bin/pendlow";
     QTest::newRow("a tab") << "/opt/a\tb/pendlow";
-    QTest::newRow("every reserved character")
-        << "/opt/ \t\"'\\><~|&;$*?#()`x/pendlow";
+    QTest::newRow("every reserved character") << "/opt/ \t\"'\\><~|&;$*?#()`x/pendlow";
     QTest::newRow("backslashes before a quote") << "/opt/a\\\\\"b/pendlow";
     QTest::newRow("a percent and a space") << "/opt/100% sure/pendlow";
     QTest::newRow("an escape look-alike") << "/opt/a\\tb\\s/pendlow";
@@ -147,8 +146,9 @@ void LaunchAtLoginTest::writtenEntryReadsBackAndValidates() {
     LaunchAtLogin launch(entry, path);
     launch.setEnabled(true);
     const QStringList lines = read(entry).split(u'\n');
-    const auto exec = std::find_if(lines.cbegin(), lines.cend(),
-                                   [](const QString& line) { return line.startsWith(QStringLiteral("Exec=")); });
+    const auto exec = std::find_if(lines.cbegin(), lines.cend(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("Exec="));
+    });
     QVERIFY(exec != lines.cend());
     QCOMPARE(programOfExec(exec->mid(5)), path);
 

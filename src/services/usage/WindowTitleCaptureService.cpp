@@ -30,8 +30,8 @@ void WindowTitleCaptureService::startCapture(Callback onTitleCaptured) {
         return;
     }
     if (!m_frontApps.canReadWindowTitles()) {
-        usageconsole::print(QStringLiteral(
-            "AccessibilityService: No permission for window title capture - prompting user"));
+        usageconsole::print(
+            QStringLiteral("AccessibilityService: No permission for window title capture - prompting user"));
         return;
     }
     stopCapture();

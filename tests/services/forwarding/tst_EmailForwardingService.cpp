@@ -9,9 +9,9 @@
 #include "support/TestMain.h"
 #include "support/TestSettings.h"
 
+#include "core/ServerText.h"
 #include "core/TransportError.h"
 #include "platform/KeychainItem.h"
-#include "core/ServerText.h"
 #include "services/forwarding/EmailForwarder.h"
 #include "services/forwarding/EmailForwardingError.h"
 #include "services/forwarding/EmailForwardingService.h"
@@ -236,9 +236,11 @@ void EmailForwardingServiceTest::replies_data() {
     // n8n 2.8's header authentication refuses a wrong or missing key in plain text.
     QTest::newRow("403 header auth, plain text")
         << 403 << QByteArray("Authorization data is wrong!") << Headers() << ""
-        << "n8n webhook error (HTTP 403): Authorization data is wrong! Check the shared key in the n8n settings.";
-    QTest::newRow("401 without a body") << 401 << QByteArray() << Headers() << ""
-                                        << "n8n webhook error (HTTP 401). Check the shared key in the n8n settings.";
+        << "n8n webhook error (HTTP 403): Authorization data is wrong! Check the shared key in the n8n "
+           "settings.";
+    QTest::newRow("401 without a body")
+        << 401 << QByteArray() << Headers() << ""
+        << "n8n webhook error (HTTP 401). Check the shared key in the n8n settings.";
     QTest::newRow("403 with a JSON message")
         << 403 << j("{'code':403,'message':'Forbidden'}") << Headers() << ""
         << "n8n webhook error (HTTP 403): Forbidden. Check the shared key in the n8n settings.";
@@ -253,9 +255,9 @@ void EmailForwardingServiceTest::replies_data() {
     QTest::newRow("plain text on several lines")
         << 500 << QByteArray("Workflow failed:\n  node \"Create task\"\n") << Headers() << ""
         << "n8n webhook error (HTTP 500): Workflow failed: node \"Create task\"";
-    QTest::newRow("a proxy's error page") << 502 << QByteArray("<html><body><h1>502 Bad Gateway</h1></body></html>")
-                                          << Headers() << ""
-                                          << "n8n webhook error (HTTP 502)";
+    QTest::newRow("a proxy's error page")
+        << 502 << QByteArray("<html><body><h1>502 Bad Gateway</h1></body></html>") << Headers() << ""
+        << "n8n webhook error (HTTP 502)";
     QTest::newRow("JSON without a message") << 500 << j("{'code':500}") << Headers() << ""
                                             << "n8n webhook error (HTTP 500)";
     QTest::newRow("not UTF-8") << 500 << QByteArray("\xff\xfe\x00garbage") << Headers() << ""
@@ -425,7 +427,8 @@ void EmailForwardingServiceTest::payloadAndRepliesStayOutOfTheDefaultLog() {
     {
         LogCapture log(LogCapture::Verbosity::asSet);
         // The user reads n8n's words; the log does not.
-        QCOMPARE(rig.forward().errorDescription(), QStringLiteral("n8n webhook error (HTTP 500): reply-secret-7781"));
+        QCOMPARE(rig.forward().errorDescription(),
+                 QStringLiteral("n8n webhook error (HTTP 500): reply-secret-7781"));
         QVERIFY(log.contains(QStringLiteral("n8n webhook error: HTTP 500")));
         QVERIFY(!log.lines().join(u'\n').contains(server.baseUrl().path() + hookPath));
         for (const QString& secret : secrets) {
@@ -467,13 +470,16 @@ void EmailForwardingServiceTest::logsNameServerStatusAndSizeOnly_data() {
     // A misspelt path: n8n's message names it.
     const QByteArray unknown = j("{'code':404,'message':'The requested webhook \\\"POST 7f3c-mail\\\" is not "
                                  "registered.','hint':'Click the Execute workflow button on the canvas.'}");
-    QTest::newRow("misspelt path, debug off") << 404 << unknown << false << "n8n webhook error: HTTP 404 from %1 (%2 bytes)";
-    QTest::newRow("misspelt path, debug on") << 404 << unknown << true << "n8n webhook error: HTTP 404 from %1 (%2 bytes)";
+    QTest::newRow("misspelt path, debug off")
+        << 404 << unknown << false << "n8n webhook error: HTTP 404 from %1 (%2 bytes)";
+    QTest::newRow("misspelt path, debug on")
+        << 404 << unknown << true << "n8n webhook error: HTTP 404 from %1 (%2 bytes)";
     QTest::newRow("wrong key") << 403 << QByteArray("Authorization data is wrong!") << true
                                << "n8n webhook error: HTTP 403 from %1 (%2 bytes)";
     // A flow that answers with what it received, the address's query among it.
-    const QByteArray echo = j("{'success':true,'query':{'token':'q-5521-token'},'webhookUrl':'/webhook/7f3c-mail"
-                              "?token=q-5521-token'}");
+    const QByteArray echo =
+        j("{'success':true,'query':{'token':'q-5521-token'},'webhookUrl':'/webhook/7f3c-mail"
+          "?token=q-5521-token'}");
     QTest::newRow("echoing flow") << 200 << echo << true << "";
 }
 
@@ -502,9 +508,9 @@ void EmailForwardingServiceTest::logsNameServerStatusAndSizeOnly() {
              QStringLiteral("q-5521-token"));
 
     const QString all = log.lines().join(u'\n');
-    for (const QString& kept : {QStringLiteral("7f3c-mail"), QStringLiteral("q-5521"), QStringLiteral("token"),
-                                QStringLiteral("not registered"), QStringLiteral("Authorization data"),
-                                QStringLiteral("webhookUrl")}) {
+    for (const QString& kept : {QStringLiteral("7f3c-mail"), QStringLiteral("q-5521"),
+                                QStringLiteral("token"), QStringLiteral("not registered"),
+                                QStringLiteral("Authorization data"), QStringLiteral("webhookUrl")}) {
         QVERIFY2(!all.contains(kept), qPrintable(kept + QStringLiteral(" in:\n") + all));
     }
     const QStringList errors = log.lines(Log::Level::error);
@@ -514,12 +520,14 @@ void EmailForwardingServiceTest::logsNameServerStatusAndSizeOnly() {
         const QString expected = errorLine.arg(server.baseUrl().toString()).arg(body.size());
         QVERIFY2(errors.contains(QStringLiteral("[API] ") + expected), qPrintable(errors.join(u'\n')));
         // The caller's line names the status, without n8n's words.
-        QVERIFY2(errors.contains(QStringLiteral("[API] Email forwarding failed: n8n webhook error (HTTP %1)")
-                                     .arg(status)),
-                 qPrintable(errors.join(u'\n')));
+        QVERIFY2(
+            errors.contains(
+                QStringLiteral("[API] Email forwarding failed: n8n webhook error (HTTP %1)").arg(status)),
+            qPrintable(errors.join(u'\n')));
         // n8n's message still reaches the user.
-        QVERIFY2(finished[0][0].toString().contains(status == 404 ? QStringLiteral("is not registered")
-                                                                  : QStringLiteral("Authorization data is wrong!")),
+        QVERIFY2(finished[0][0].toString().contains(status == 404
+                                                        ? QStringLiteral("is not registered")
+                                                        : QStringLiteral("Authorization data is wrong!")),
                  qPrintable(finished[0][0].toString()));
     }
     if (debug) {

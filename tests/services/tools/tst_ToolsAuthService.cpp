@@ -359,8 +359,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, expiresIn);
         QFETCH(double, lifetime);
         m_server->route("POST", route("token"),
-                        FakeHttpServer::Response::json(tokenReply("access-2", "refresh-2", 7).replace(
-                            "\"expires_in\": 7", "\"expires_in\": " + expiresIn)));
+                        FakeHttpServer::Response::json(
+                            tokenReply("access-2", "refresh-2", 7)
+                                .replace("\"expires_in\": 7", "\"expires_in\": " + expiresIn)));
         signIn("access-1", "refresh-1", 10);
         LogCapture log(LogCapture::Verbosity::debug);
 

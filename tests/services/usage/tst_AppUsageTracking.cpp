@@ -113,8 +113,8 @@ private Q_SLOTS:
             printed.contains(QStringLiteral("\U0001F4CA [AppUsageTracking] Ended session: Firefox (10m)\n")));
         QVERIFY(printed.contains(QStringLiteral("\U0001F4CA [AppUsageTracking] Started tracking\n")));
         // The title capture's own line, whole, as the desktop's console shows it.
-        QVERIFY2(printed.split(u'\n').contains(
-                     QStringLiteral("AccessibilityService: Cleared title cache for fresh deep context fetch")),
+        QVERIFY2(printed.split(u'\n').contains(QStringLiteral(
+                     "AccessibilityService: Cleared title cache for fresh deep context fetch")),
                  qPrintable(printed));
         rig.tracker.stopTracking();
     }

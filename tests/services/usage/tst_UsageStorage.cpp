@@ -339,7 +339,8 @@ private Q_SLOTS:
         LogCapture log;
         const QList<AppUsageSession> sessions = twoSessions();
         storage.save(sessions, day());
-        const QString aside = path + QStringLiteral(".corrupt-") + QString::number(clock.now().toSecsSinceEpoch());
+        const QString aside =
+            path + QStringLiteral(".corrupt-") + QString::number(clock.now().toSecsSinceEpoch());
         QVERIFY(QFileInfo(aside).isSymLink());
         QCOMPARE(QFileInfo(aside).symLinkTarget(), outside);
         QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
