@@ -451,14 +451,17 @@ void EmailForwardingServiceTest::aLongPlainTextMessageIsOneBoundedLine() {
     server.route("POST", hookPath, FakeHttpServer::Response::text(text, 403));
     Rig rig(server.baseUrl());
     const QString prefix = QStringLiteral("n8n webhook error (HTTP 403): Refused xxx");
-    const QString hint = QStringLiteral(" Check the shared key in the n8n settings.");
+    // (The cut text ends without a full stop, so one comes before the hint.)
+    const QString hint = QStringLiteral(". Check the shared key in the n8n settings.");
     const QString shown = rig.forward().errorDescription();
     QVERIFY2(shown.startsWith(prefix) && shown.endsWith(hint), qPrintable(shown));
     QVERIFY(!shown.contains(u'\n'));
     QVERIFY(!shown.contains(QStringLiteral("end")));
     // At most serverTextLimit characters of n8n's, marked as cut.
-    const QString message = shown.mid(prefix.size() - 12).chopped(hint.size());
-    QVERIFY2(message.size() <= serverTextLimit + 1, qPrintable(message));
+    const QString message =
+        shown.mid(QStringLiteral("n8n webhook error (HTTP 403): ").size()).chopped(hint.size());
+    QVERIFY2(message.startsWith(QStringLiteral("Refused x")), qPrintable(message));
+    QVERIFY2(message.size() <= serverTextLimit + serverTextCutMark.size(), qPrintable(message));
     QVERIFY2(message.contains(serverTextCutMark), qPrintable(message));
 }
 
@@ -494,7 +497,7 @@ void EmailForwardingServiceTest::logsNameServerStatusAndSizeOnly() {
     server.route("POST", hookPath, FakeHttpServer::Response::text(body, status));
     Rig rig(server.baseUrl());
     rig.settings.setN8nEndpoint(rig.settings.n8nEndpoint() + QStringLiteral("?token=q-5521-token"));
-    EmailForwarder forwarder({});
+    EmailForwarder forwarder(EmailForwarder::PageOpener{});
     forwarder.setService(&rig.service);
     Log::setDebugEnabled(false);
     LogCapture log(debug ? LogCapture::Verbosity::debug : LogCapture::Verbosity::asSet);
