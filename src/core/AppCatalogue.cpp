@@ -105,11 +105,13 @@ const QList<AppCatalogue::App>& AppCatalogue::all() {
         app("com.apple.Terminal", "Terminal", Kind::terminal, {}),
         app("com.googlecode.iterm2", "iTerm", Kind::terminal, {}),
         // Password managers and key stores: their titles are never kept.
-        app("bitwarden", "Bitwarden", Kind::passwordManager, {"com.bitwarden.desktop"}),
+        // (Their window classes are listed as the windows spell them: they are matched case-sensitively.)
+        app("bitwarden", "Bitwarden", Kind::passwordManager, {"com.bitwarden.desktop", "Bitwarden"}),
         app("1password", "1Password", Kind::passwordManager,
-            {"com.agilebits.onepassword8", "com.agilebits.onepassword7"}),
-        app("org.keepassxc.KeePassXC", "KeePassXC", Kind::passwordManager, {"keepassxc"}),
-        app("org.gnome.seahorse.Application", "Passwords and Keys", Kind::passwordManager, {"seahorse"}),
+            {"com.agilebits.onepassword8", "com.agilebits.onepassword7", "1Password"}),
+        app("org.keepassxc.KeePassXC", "KeePassXC", Kind::passwordManager, {"keepassxc", "KeePassXC"}),
+        app("org.gnome.seahorse.Application", "Passwords and Keys", Kind::passwordManager,
+            {"seahorse", "Seahorse"}),
         app("org.kde.kwalletmanager5", "KWalletManager", Kind::passwordManager,
             {"kwalletmanager5", "org.kde.kwalletmanager", "kwalletmanager"}),
         app("com.lastpass.LastPass", "LastPass", Kind::passwordManager, {}),

@@ -12,6 +12,13 @@ QString Error::describe(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
+QString Error::describeForLog(const std::exception& error) {
+    if (const auto* ours = dynamic_cast<const Error*>(&error)) {
+        return ours->logDescription();
+    }
+    return QString::fromUtf8(error.what());
+}
+
 QString Error::describe(std::exception_ptr error) {
     if (!error) {
         return {};

@@ -196,7 +196,7 @@ void Log::error(const QString& message, Category category) {
 }
 
 void Log::error(const QString& message, Category category, const std::exception& error) {
-    write(Level::error, category, message + QStringLiteral(": ") + Error::describe(error));
+    write(Level::error, category, message + QStringLiteral(": ") + Error::describeForLog(error));
 }
 
 void Log::notice(const QString& message, Category category) {

@@ -44,7 +44,8 @@ public:
     // Written at error level.
     static void warning(const QString& message, Category category);
     static void error(const QString& message, Category category);
-    // "[%s] %s: %s" with the error's description.
+    // "[%s] %s: %s" with the error's description for the log (Error::describeForLog: without a
+    // server's words quoted in it).
     static void error(const QString& message, Category category, const std::exception& error);
     static void notice(const QString& message, Category category);
 

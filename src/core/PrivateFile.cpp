@@ -127,6 +127,10 @@ void PrivateFile::write(const QString& path, const QByteArray& bytes) {
     syncFolder(QFileInfo(target).absolutePath());
 }
 
+void PrivateFile::requireWritableTarget(const QString& path) {
+    writeTarget(path);
+}
+
 bool PrivateFile::ensureFolder(const QString& path) {
     if (path.isEmpty()) {
         return false;

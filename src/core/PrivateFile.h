@@ -17,6 +17,9 @@ public:
     // flushed. A link at the path is written through only when its target lies in the same folder;
     // otherwise outsideFolder. Throws unwritable with the system's reason.
     static void write(const QString& path, const QByteArray& bytes);
+    // Throws outsideFolder when the path is a link that write() would refuse to write through, so
+    // that a reader may treat such a file as unusable before it counts on saving it again.
+    static void requireWritableTarget(const QString& path);
 
     // Creates the folder (and missing parents) for the user alone (0700) and tightens an existing
     // one of the user's to 0700. False when it cannot be created.

@@ -31,6 +31,8 @@ public:
     // Expiry of the Tools access token, seconds since 1970; 0 means expired.
     virtual double toolsTokenExpiry() const = 0;
     virtual void setToolsTokenExpiry(double value) = 0;
+    // Removes the stored expiry (signed out: it then reads 0).
+    virtual void removeToolsTokenExpiry() = 0;
     // Address of the n8n webhook; empty means e-mail forwarding is not configured.
     virtual QString n8nEndpoint() const = 0;
     virtual void setN8nEndpoint(const QString& value) = 0;

@@ -39,11 +39,34 @@ void makePrivate(const QString& fileName) {
         ::close(fd);
     }
 }
+
+// The same for a file and folder that are there already (from an earlier version, or copied in),
+// before anything is written: nothing is created, and a link or anything but a regular file of the
+// user's is left alone.
+void tightenExisting(const QString& fileName) {
+    const QString folder = QFileInfo(fileName).absolutePath();
+    if (QFileInfo(folder).isDir()) {
+        PrivateFile::ensureFolder(folder);
+    }
+    const QByteArray path = QFile::encodeName(fileName);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+        (status.st_mode & 0077) != 0) {
+        ::fchmod(fd, 0600);
+    }
+    ::close(fd);
+}
 } // namespace
 
 UserDefaultsService::UserDefaultsService(const QString& fileName, QObject* parent)
     : QObject(parent)
-    , m_fileName(fileName) {}
+    , m_fileName(fileName) {
+    tightenExisting(m_fileName);
+}
 
 UserDefaultsService& UserDefaultsService::shared() {
     static UserDefaultsService* const instance = [] {
@@ -157,6 +180,10 @@ double UserDefaultsService::toolsTokenExpiry() const {
 
 void UserDefaultsService::setToolsTokenExpiry(double value) {
     setValue(QStringLiteral("toolsTokenExpiry"), value);
+}
+
+void UserDefaultsService::removeToolsTokenExpiry() {
+    remove(QStringLiteral("toolsTokenExpiry"));
 }
 
 QString UserDefaultsService::n8nEndpoint() const {

@@ -46,6 +46,7 @@ public:
     void setUserKey(const QString& value) override;
     double toolsTokenExpiry() const override;
     void setToolsTokenExpiry(double value) override;
+    void removeToolsTokenExpiry() override;
     QString n8nEndpoint() const override;
     void setN8nEndpoint(const QString& value) override;
     QString n8nPinnedCertificateSha256() const override;

@@ -43,8 +43,10 @@ QString LaunchAtLogin::execValue(const QString& executable) {
     const bool needsQuotes =
         std::any_of(value.cbegin(), value.cend(), [](QChar c) { return reservedCharacters.contains(c); });
     if (needsQuotes) {
-        // Inside quotes, ", `, $ and \ take a backslash; then the string escapes apply, which double
-        // every backslash once more.
+        // Inside quotes, ", `, $ and \ take a backslash (the quoting rule); then the key file's string
+        // escapes apply on top: every backslash is doubled once more, and a tab, a line feed and a
+        // carriage return are written as \t, \n and \r, never raw (a raw control character makes the
+        // line no valid string value).
         QString quoted;
         for (const QChar c : value) {
             if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') {
@@ -52,8 +54,26 @@ QString LaunchAtLogin::execValue(const QString& executable) {
             }
             quoted += c;
         }
-        quoted.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
-        value = u'"' + quoted + u'"';
+        QString escaped;
+        for (const QChar c : quoted) {
+            switch (c.unicode()) {
+            case u'\\':
+                escaped += QStringLiteral("\\\\");
+                break;
+            case u'\t':
+                escaped += QStringLiteral("\\t");
+                break;
+            case u'\n':
+                escaped += QStringLiteral("\\n");
+                break;
+            case u'\r':
+                escaped += QStringLiteral("\\r");
+                break;
+            default:
+                escaped += c;
+            }
+        }
+        value = u'"' + escaped + u'"';
     }
     // A lone % would start a field code.
     value.replace(QStringLiteral("%"), QStringLiteral("%%"));
@@ -100,8 +120,15 @@ void LaunchAtLogin::setEnabled(bool enabled) {
 }
 
 void LaunchAtLogin::writeEntry() const {
-    if (m_executable.contains(u'\n') || m_executable.contains(u'\r')) {
-        throw LaunchAtLoginError(m_entryPath, QStringLiteral("the program's path holds a line break"));
+    // A tab is escaped in the entry; a line break, or a control character that no escape writes,
+    // would leave a command that desktops read in different ways.
+    const bool holdsControl = std::any_of(m_executable.cbegin(), m_executable.cend(), [](QChar c) {
+        return c != u'\t' && (c.unicode() < 0x20 || c.unicode() == 0x7f);
+    });
+    if (holdsControl) {
+        throw LaunchAtLoginError(m_entryPath,
+                                 QStringLiteral("the program's path holds a line break or another control "
+                                                "character"));
     }
     const QString folder = QFileInfo(m_entryPath).absolutePath();
     if (!QDir().mkpath(folder)) {

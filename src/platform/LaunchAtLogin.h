@@ -22,7 +22,8 @@ public:
     // "$XDG_CONFIG_HOME/autostart/pendlow.desktop".
     static QString defaultEntryPath();
     // The Exec= value for a program path: quoted and escaped as the desktop entry format wants when
-    // it holds a space or another reserved character.
+    // it holds a space or another reserved character (the quoting rule of Exec, then the string
+    // escapes \\, \t, \n and \r of the key file), a % doubled.
     static QString execValue(const QString& executable);
 
     const QString& entryPath() const { return m_entryPath; }

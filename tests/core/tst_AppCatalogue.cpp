@@ -70,7 +70,8 @@ private Q_SLOTS:
         }
     }
 
-    // Every name leads to exactly one application: a name listed twice would classify by table order.
+    // Every name leads to exactly one application: a name listed for two would classify by table order.
+    // (One application may list a name in two spellings, where a case-sensitive match needs both.)
     void everyNameIsListedOnce() {
         QHash<QString, QString> owner;
         for (const AppCatalogue::App& app : AppCatalogue::all()) {
@@ -78,7 +79,7 @@ private Q_SLOTS:
             names += app.otherNames;
             for (const QString& name : names) {
                 const QString key = name.toLower();
-                QVERIFY2(!owner.contains(key),
+                QVERIFY2(!owner.contains(key) || owner.value(key) == app.id,
                          qPrintable(name + QStringLiteral(" is listed for ") + owner.value(key) +
                                     QStringLiteral(" and ") + app.id));
                 owner.insert(key, app.id);

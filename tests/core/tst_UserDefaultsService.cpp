@@ -5,6 +5,7 @@
 
 #include "core/UserDefaultsService.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -218,6 +219,33 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(path()).permissions() & 0x0077, QFileDevice::Permissions());
         m_store->remove(QStringLiteral("teamId"));
         QCOMPARE(QFileInfo(path()).permissions() & 0x0077, QFileDevice::Permissions());
+    }
+
+    // A file that is there before the store starts (an earlier version's, one copied in) is made the
+    // user's alone at start, before any setting is written; a link in its place is not followed.
+    void anExistingFileIsMadePrivateAtStart() {
+        m_store.reset();
+        const QString folder = QFileInfo(path()).absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions::fromInt(0x7755)));
+        {
+            QFile file(path());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\nteamId=42\n");
+        }
+        QVERIFY(QFile::setPermissions(path(), QFileDevice::Permissions::fromInt(0x6644)));
+
+        m_store = std::make_unique<UserDefaultsService>(path());
+        QCOMPARE(int(QFileInfo(path()).permissions() & 0x0777), 0x0600);
+        QCOMPARE(int(QFileInfo(folder).permissions() & 0x0777), 0x0700);
+        QCOMPARE(m_store->teamId(), QStringLiteral("42"));
+
+        const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere.conf"));
+        QVERIFY(QFile::rename(path(), elsewhere));
+        QVERIFY(QFile::setPermissions(elsewhere, QFileDevice::Permissions::fromInt(0x6644)));
+        QVERIFY(QFile::link(elsewhere, path()));
+        UserDefaultsService again(path());
+        QCOMPARE(int(QFileInfo(elsewhere).permissions() & 0x0777), 0x0644);
     }
 
     void readsAHandWrittenFile() {

@@ -62,6 +62,17 @@ EmailForwardingError EmailForwardingError::unreachable(QString server, QString r
     return error;
 }
 
+QString EmailForwardingError::logDescription() const {
+    switch (m_kind) {
+    case Kind::httpError:
+        return u"n8n webhook error (HTTP "_s + QString::number(m_statusCode) + u")"_s;
+    case Kind::rejected:
+        return u"n8n could not process the email."_s;
+    default:
+        return description();
+    }
+}
+
 QString EmailForwardingError::description() const {
     switch (m_kind) {
     case Kind::notConfigured:
@@ -76,10 +87,20 @@ QString EmailForwardingError::description() const {
         return u"Invalid response from n8n webhook."_s;
     case Kind::timeout:
         return u"Request timed out. n8n may be slow or unreachable."_s;
-    case Kind::httpError:
-        return m_message.isEmpty()
-                   ? u"n8n webhook error (HTTP "_s + QString::number(m_statusCode) + u")"_s
-                   : u"n8n webhook error (HTTP "_s + QString::number(m_statusCode) + u"): "_s + m_message;
+    case Kind::httpError: {
+        QString text = u"n8n webhook error (HTTP "_s + QString::number(m_statusCode) + u")"_s;
+        if (!m_message.isEmpty()) {
+            text += u": "_s + m_message;
+        }
+        if (m_statusCode == 401 || m_statusCode == 403) {
+            // n8n's header authentication refused the key sent (or its absence).
+            if (!text.endsWith(u'.') && !text.endsWith(u'!') && !text.endsWith(u'?')) {
+                text += u'.';
+            }
+            text += u" Check the shared key in the n8n settings."_s;
+        }
+        return text;
+    }
     case Kind::rejected:
         return m_message.isEmpty() ? u"n8n could not process the email."_s
                                    : u"n8n could not process the email: "_s + m_message;

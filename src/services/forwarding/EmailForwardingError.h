@@ -59,7 +59,11 @@ public:
     // unreachable: the server's "scheme://host[:port]", else empty.
     const QString& server() const { return m_server; }
 
+    // httpError: the status and n8n's message, and for 401 and 403 a pointer to the shared key.
     QString description() const override;
+    // Without the webhook's message (httpError, rejected): the log names what failed, never what the
+    // server wrote.
+    QString logDescription() const override;
 
 private:
     explicit EmailForwardingError(Kind kind, int statusCode = 0, QString message = {}, QString sha256 = {});

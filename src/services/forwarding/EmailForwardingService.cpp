@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/OversizedReplyError.h"
 #include "core/RequestLimits.h"
+#include "core/ServerText.h"
 #include "core/SettingsStore.h"
 #include "core/TransportError.h"
 #include "platform/KeychainItem.h"
@@ -102,14 +103,31 @@ QString EmailForwardingService::serverAddress(const QUrl& url) {
 }
 
 QString EmailForwardingService::serverMessage(const QByteArray& body) {
-    // n8n explains a refused call as {"code": 404, "message": "...", "hint": "..."}; a text field is
-    // taken as it is, whatever else the object holds.
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (!document.isObject()) {
-        return QString();
+    // n8n explains an unknown webhook as {"code": 404, "message": "...", "hint": "..."} (a text field
+    // is taken as it is, whatever else the object holds), and a refused key as plain text
+    // ("Authorization data is wrong!"). Any other JSON, and markup (a proxy's error page), is no
+    // message. Either way one line, secrets masked, bounded (serverText).
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    QString text;
+    if (parseError.error == QJsonParseError::NoError) {
+        const QJsonValue message = document.isObject() ? document.object().value(u"message"_s) : QJsonValue();
+        if (!message.isString()) {
+            return QString();
+        }
+        text = message.toString();
+    } else {
+        const std::optional<QString> plain = serverText(body);
+        if (!plain || plain->trimmed().startsWith(u'<')) {
+            return QString();
+        }
+        text = *plain;
     }
-    const QJsonValue message = document.object().value(u"message"_s);
-    return message.isString() ? message.toString().simplified().left(maxServerMessageLength) : QString();
+    return serverText(text.simplified()).simplified();
+}
+
+QString EmailForwardingService::replySize(const QByteArray& body) {
+    return body.size() == 1 ? u"1 byte"_s : QString::number(body.size()) + u" bytes"_s;
 }
 
 QString EmailForwardingService::normalizedPin(const QString& text) {
@@ -289,13 +307,17 @@ QCoro::Task<std::optional<QString>> EmailForwardingService::sendToWebhook(QStrin
         throw EmailForwardingError::invalidResponse();
     }
     const int status = *reply.status;
+    // The server, the status and the reply's size: never the webhook's path or query, nor the reply
+    // itself (a flow may echo what it was sent, the address's token among it).
+    const QString server = serverAddress(url);
     Log::info(u"n8n webhook response: HTTP "_s + QString::number(status), category);
     if (!reply.isSuccess()) {
-        Log::error(u"n8n webhook error: HTTP "_s + QString::number(status), category);
-        Log::debug(u"Response body: "_s + QString::fromUtf8(reply.body), category);
+        Log::error(u"n8n webhook error: HTTP "_s + QString::number(status) + u" from "_s + server + u" ("_s +
+                       replySize(reply.body) + u")"_s,
+                   category);
         throw EmailForwardingError::httpError(status, serverMessage(reply.body));
     }
-    Log::debug(u"Response body: "_s + QString::fromUtf8(reply.body), category);
+    Log::debug(u"Response body: "_s + replySize(reply.body), category);
     if (reply.body.trimmed().isEmpty()) {
         // A webhook set to answer with no data (or "When last node finishes" with nothing to send).
         Log::info(u"n8n accepted the email (empty reply)"_s, category);

@@ -33,10 +33,12 @@ class SettingsStore;
 //
 // Replies: 2xx with {"success": true, "taskUrl": ...} gives taskUrl; {"success": false, ...} fails
 // as rejected with its message; a raw ClickUp task gives its url; an empty body or any other 2xx
-// body counts as delivered without a task. Another status fails as httpError with n8n's "message";
+// body counts as delivered without a task. Another status fails as httpError with n8n's message (the
+// JSON "message", or a plain-text body);
 // a server that cannot be reached as unreachable, naming its scheme, host and port; a body over
-// maxReplyBytes as invalidResponse. Payloads, keys and reply bodies go to the debug log only, and
-// the log names the server, never the webhook's path or query.
+// maxReplyBytes as invalidResponse. Keys and links never go to the log, the payload's other fields to
+// the debug log only; of a reply the log carries the server, the status and the body's size, never
+// the webhook's path or query nor the body (n8n's message, which may name the path, is for the user).
 //
 // One forward at a time: a second call while one runs fails with alreadyForwarding.
 class EmailForwardingService : public QObject, public ForwardingClient {
@@ -62,10 +64,12 @@ public:
     QString endpoint() const;
     // "scheme://host[:port]" of the address: what the log and the messages name.
     static QString serverAddress(const QUrl& url);
-    // The "message" text of an n8n error body (one line, at most maxServerMessageLength characters),
-    // or an empty text.
+    // n8n's explanation in an error body: the "message" text of a JSON object, or a plain-text body
+    // (not markup); one line, through serverText() (secrets masked, at most serverTextLimit
+    // characters and a cut mark); else an empty text.
     static QString serverMessage(const QByteArray& body);
-    static constexpr qsizetype maxServerMessageLength = 300;
+    // "<n> bytes": what the log says of a reply body.
+    static QString replySize(const QByteArray& body);
 
     // The POST body: nine text members.
     static QJsonObject payload(const QDateTime& now, const QString& subject, const QString& link,

@@ -244,17 +244,21 @@ QCoro::Task<> ToolsAuthService::writeTokenSet(QString accessToken, QString refre
         std::rethrow_exception(accessTokenFailure);
     }
 
-    const double expiry = nowSeconds() + double(expiresIn);
+    const double expiry = nowSeconds() + double(clampedExpiresIn(expiresIn));
     m_settings.setToolsTokenExpiry(expiry);
     const QDateTime expiresAt = QDateTime::fromMSecsSinceEpoch(qint64(expiry * 1000)).toUTC();
     debug(u"Tokens stored, expires at: "_s + expiresAt.toString(u"yyyy-MM-dd HH:mm:ss"_s) + u" +0000"_s);
+}
+
+qint64 ToolsAuthService::clampedExpiresIn(qint64 expiresIn) {
+    return std::clamp(expiresIn, -maxExpiresIn, maxExpiresIn);
 }
 
 QCoro::Task<> ToolsAuthService::clearTokens() {
     ++m_signInGeneration;
     co_await m_keychain.deleteValue(KeychainItem::toolsAccessToken);
     co_await m_keychain.deleteValue(KeychainItem::toolsRefreshToken);
-    m_settings.setToolsTokenExpiry(0);
+    m_settings.removeToolsTokenExpiry();
     debug(u"Tokens cleared"_s);
 }
 

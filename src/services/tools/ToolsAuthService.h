@@ -59,7 +59,7 @@ public:
     QCoro::Task<> storeTokens(TokenResponse response);
     QCoro::Task<> storeTokens(QString accessToken, QString refreshToken, qint64 expiresIn) override;
     // Deletes the access token, then the refresh token (a failed delete throws KeychainError and
-    // stops there), then sets the expiry to 0.
+    // stops there), then removes the "toolsTokenExpiry" setting.
     QCoro::Task<> clearTokens();
     // Throws the errors of getValidAccessToken(), invalidURL, invalidResponse (a status outside
     // 200-299), APIError::networkError (no answer) or DecodingError.
@@ -69,6 +69,12 @@ public:
     // True when the stored expiry is 0 or less, or lies less than 60 s after Clock::now(): 60 s ahead
     // counts as expired, 61 s not.
     bool isTokenExpired() const;
+
+    // The longest lifetime a token reply or a sign-in callback may give (100 years): a larger
+    // "expires_in" (or a negative one below minus this) is taken as this, so that the expiry stays a
+    // time the clock can hold.
+    static constexpr qint64 maxExpiresIn = 100LL * 366 * 24 * 3600;
+    static qint64 clampedExpiresIn(qint64 expiresIn);
 
     // Each request fails as timed out after this long, or earlier when no data moves for
     // RequestLimits::defaultInactivity (60 s unless a test shortens it).

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 bool isDayFileName(const QString& name, QDate& day) {
@@ -33,6 +34,12 @@ bool isDayFileName(const QString& name, QDate& day) {
     }
     day = *parsed;
     return true;
+}
+
+// Something stands at the path: a file, or a link (a dangling one too).
+bool standsAt(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
 }
 
 // Makes a rename in the folder durable.
@@ -89,6 +96,9 @@ QList<AppUsageSession> AppUsageStorageService::read(const QString& path) const {
     // not stall the GUI thread.
     QByteArray bytes;
     try {
+        // A link leading out of the folder is never written through, so it is no day to go on with:
+        // read, it would leave every later save of the day refused.
+        PrivateFile::requireWritableTarget(path);
         bytes = PrivateFile::read(path, maximumFileSize);
     } catch (const PrivateFileError& error) {
         const auto kind = error.kind() == PrivateFileError::Kind::tooLarge
@@ -106,7 +116,7 @@ QList<AppUsageSession> AppUsageStorageService::read(const QString& path) const {
 QList<AppUsageSession> AppUsageStorageService::load(QDate day) {
     waitForWrites();
     const QString path = filePath(day);
-    if (!QFileInfo::exists(path)) {
+    if (!standsAt(path)) {
         m_unreadable.remove(day);
         return {};
     }
@@ -124,7 +134,8 @@ QList<AppUsageSession> AppUsageStorageService::load(QDate day) {
 
 void AppUsageStorageService::moveAside(const QString& path, const QString& reason) {
     const QString aside = path + QStringLiteral(".corrupt-") + QString::number(Clock::nowMSecs() / 1000);
-    if (!QFile::rename(path, aside)) {
+    // The entry itself is renamed: a link stays a link, its target untouched.
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
         throw UsageStorageError(UsageStorageError::Kind::unwritable, path,
                                 QStringLiteral("the unreadable file cannot be moved aside to %1").arg(aside));
     }
@@ -140,7 +151,7 @@ void AppUsageStorageService::prepareWrite(QDate day) {
     const QString path = filePath(day);
 
     // Never write over a day that could not be read: keep its bytes beside it.
-    if (!m_readable.contains(day) && QFileInfo::exists(path)) {
+    if (!m_readable.contains(day) && standsAt(path)) {
         QString reason = m_unreadable.value(day);
         if (reason.isEmpty()) {
             try {

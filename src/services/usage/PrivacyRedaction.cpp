@@ -78,7 +78,13 @@ const QStringList& PrivacyRedaction::builtInTitleKeywords() {
 }
 
 bool PrivacyRedaction::isAlwaysRedacted(const QString& appId) {
-    return AppCatalogue::is(appId, AppCatalogue::Kind::passwordManager);
+    if (!AppCatalogue::is(appId, AppCatalogue::Kind::passwordManager)) {
+        return false;
+    }
+    // Whole and case-sensitive: one of the names the application goes by, spelt as it spells it.
+    const QStringList names = AppCatalogue::namesOf(appId);
+    const QString desktopSuffix = QStringLiteral(".desktop");
+    return names.contains(appId) || (appId.endsWith(desktopSuffix) && names.contains(appId.chopped(8)));
 }
 
 bool PrivacyRedaction::shouldRedactURL(const QString& url) const {

@@ -19,7 +19,8 @@ public:
     static const QStringList& builtInURLKeywords();
     static const QStringList& builtInTitleKeywords();
     // Whether the application's windows are always redacted: the password managers and key stores of
-    // the application catalogue.
+    // the application catalogue, under one of their names exactly as spelt there (ids, desktop-file
+    // ids and window classes; "COM.bitwarden.desktop" is not "com.bitwarden.desktop").
     static bool isAlwaysRedacted(const QString& appId);
 
 private:

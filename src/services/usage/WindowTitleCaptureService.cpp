@@ -30,15 +30,15 @@ void WindowTitleCaptureService::startCapture(Callback onTitleCaptured) {
         return;
     }
     if (!m_frontApps.canReadWindowTitles()) {
-        usageconsole::print(QStringLiteral(
-            "WindowTitleCaptureService: No permission for window title capture - prompting user"));
+        usageconsole::print(
+            QStringLiteral("AccessibilityService: No permission for window title capture - prompting user"));
         return;
     }
     stopCapture();
     m_onTitleCaptured = std::move(onTitleCaptured);
     m_lastTitleByApp.clear();
     usageconsole::print(
-        QStringLiteral("WindowTitleCaptureService: Cleared title cache for fresh deep context fetch"));
+        QStringLiteral("AccessibilityService: Cleared title cache for fresh deep context fetch"));
     m_timer.start(m_settings.windowTitleCaptureInterval() * 1000);
     ++m_generation;
     runDetached(captureAndDeliver(), QStringLiteral("Window title capture failed"),

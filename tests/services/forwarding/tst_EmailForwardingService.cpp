@@ -9,8 +9,10 @@
 #include "support/TestMain.h"
 #include "support/TestSettings.h"
 
+#include "core/ServerText.h"
 #include "core/TransportError.h"
 #include "platform/KeychainItem.h"
+#include "services/forwarding/EmailForwarder.h"
 #include "services/forwarding/EmailForwardingError.h"
 #include "services/forwarding/EmailForwardingService.h"
 #include "services/forwarding/EmailSource.h"
@@ -18,6 +20,7 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTcpServer>
@@ -93,6 +96,9 @@ private Q_SLOTS:
     void unreachableServerIsNamed();
     void secondForwardWhileOneRunsIsRefused();
     void payloadAndRepliesStayOutOfTheDefaultLog();
+    void aLongPlainTextMessageIsOneBoundedLine();
+    void logsNameServerStatusAndSizeOnly_data();
+    void logsNameServerStatusAndSizeOnly();
     void certificates_data();
     void certificates();
 };
@@ -227,17 +233,35 @@ void EmailForwardingServiceTest::replies_data() {
     QTest::newRow("500 with body") << 500 << j("{'message':'Workflow could not be started!'}") << Headers()
                                    << ""
                                    << "n8n webhook error (HTTP 500): Workflow could not be started!";
-    QTest::newRow("403 header auth") << 403 << j("{'code':403,'message':'Authorization data is wrong!'}")
-                                     << Headers() << ""
-                                     << "n8n webhook error (HTTP 403): Authorization data is wrong!";
+    // n8n 2.8's header authentication refuses a wrong or missing key in plain text.
+    QTest::newRow("403 header auth, plain text")
+        << 403 << QByteArray("Authorization data is wrong!") << Headers() << ""
+        << "n8n webhook error (HTTP 403): Authorization data is wrong! Check the shared key in the n8n "
+           "settings.";
+    QTest::newRow("401 without a body")
+        << 401 << QByteArray() << Headers() << ""
+        << "n8n webhook error (HTTP 401). Check the shared key in the n8n settings.";
+    QTest::newRow("403 with a JSON message")
+        << 403 << j("{'code':403,'message':'Forbidden'}") << Headers() << ""
+        << "n8n webhook error (HTTP 403): Forbidden. Check the shared key in the n8n settings.";
     QTest::newRow("404 unknown webhook")
         << 404
         << j("{'code':404,'message':'The requested webhook \\\"POST 7f3c-mail\\\" is not registered.',"
              "'hint':'Click the Execute workflow button on the canvas, then try again.'}")
         << Headers() << ""
         << "n8n webhook error (HTTP 404): The requested webhook \"POST 7f3c-mail\" is not registered.";
-    QTest::newRow("404 without JSON") << 404 << QByteArray("not registered") << Headers() << ""
-                                      << "n8n webhook error (HTTP 404)";
+    QTest::newRow("404 plain text") << 404 << QByteArray("not registered\r\n") << Headers() << ""
+                                    << "n8n webhook error (HTTP 404): not registered";
+    QTest::newRow("plain text on several lines")
+        << 500 << QByteArray("Workflow failed:\n  node \"Create task\"\n") << Headers() << ""
+        << "n8n webhook error (HTTP 500): Workflow failed: node \"Create task\"";
+    QTest::newRow("a proxy's error page")
+        << 502 << QByteArray("<html><body><h1>502 Bad Gateway</h1></body></html>") << Headers() << ""
+        << "n8n webhook error (HTTP 502)";
+    QTest::newRow("JSON without a message") << 500 << j("{'code':500}") << Headers() << ""
+                                            << "n8n webhook error (HTTP 500)";
+    QTest::newRow("not UTF-8") << 500 << QByteArray("\xff\xfe\x00garbage") << Headers() << ""
+                               << "n8n webhook error (HTTP 500)";
     QTest::newRow("redirect to another host")
         << 302 << QByteArray() << Headers{{"Location", "https://collector.invalid/steal"}} << ""
         << "n8n webhook error (HTTP 302)";
@@ -402,7 +426,9 @@ void EmailForwardingServiceTest::payloadAndRepliesStayOutOfTheDefaultLog() {
                               QStringLiteral("link-6613"),         hookPath};
     {
         LogCapture log(LogCapture::Verbosity::asSet);
-        QCOMPARE(rig.forward().errorDescription(), QStringLiteral("n8n webhook error (HTTP 500)"));
+        // The user reads n8n's words; the log does not.
+        QCOMPARE(rig.forward().errorDescription(),
+                 QStringLiteral("n8n webhook error (HTTP 500): reply-secret-7781"));
         QVERIFY(log.contains(QStringLiteral("n8n webhook error: HTTP 500")));
         QVERIFY(!log.lines().join(u'\n').contains(server.baseUrl().path() + hookPath));
         for (const QString& secret : secrets) {
@@ -417,6 +443,100 @@ void EmailForwardingServiceTest::payloadAndRepliesStayOutOfTheDefaultLog() {
     QVERIFY(!all.contains(QStringLiteral("shared-9931")));
     QVERIFY(!all.contains(QStringLiteral("userkey-5521")));
     QVERIFY(!all.contains(QStringLiteral("link-6613")));
+}
+
+void EmailForwardingServiceTest::aLongPlainTextMessageIsOneBoundedLine() {
+    FakeHttpServer server;
+    const QByteArray text = "Refused\n" + QByteArray(2000, 'x') + "\nend";
+    server.route("POST", hookPath, FakeHttpServer::Response::text(text, 403));
+    Rig rig(server.baseUrl());
+    const QString prefix = QStringLiteral("n8n webhook error (HTTP 403): Refused xxx");
+    // (The cut text ends without a full stop, so one comes before the hint.)
+    const QString hint = QStringLiteral(". Check the shared key in the n8n settings.");
+    const QString shown = rig.forward().errorDescription();
+    QVERIFY2(shown.startsWith(prefix) && shown.endsWith(hint), qPrintable(shown));
+    QVERIFY(!shown.contains(u'\n'));
+    QVERIFY(!shown.contains(QStringLiteral("end")));
+    // At most serverTextLimit characters of n8n's, marked as cut.
+    const QString message =
+        shown.mid(QStringLiteral("n8n webhook error (HTTP 403): ").size()).chopped(hint.size());
+    QVERIFY2(message.startsWith(QStringLiteral("Refused x")), qPrintable(message));
+    QVERIFY2(message.size() <= serverTextLimit + serverTextCutMark.size(), qPrintable(message));
+    QVERIFY2(message.contains(serverTextCutMark), qPrintable(message));
+}
+
+void EmailForwardingServiceTest::logsNameServerStatusAndSizeOnly_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("debug");
+    QTest::addColumn<QString>("errorLine"); // empty: none at error level
+    // A misspelt path: n8n's message names it.
+    const QByteArray unknown = j("{'code':404,'message':'The requested webhook \\\"POST 7f3c-mail\\\" is not "
+                                 "registered.','hint':'Click the Execute workflow button on the canvas.'}");
+    QTest::newRow("misspelt path, debug off")
+        << 404 << unknown << false << "n8n webhook error: HTTP 404 from %1 (%2 bytes)";
+    QTest::newRow("misspelt path, debug on")
+        << 404 << unknown << true << "n8n webhook error: HTTP 404 from %1 (%2 bytes)";
+    QTest::newRow("wrong key") << 403 << QByteArray("Authorization data is wrong!") << true
+                               << "n8n webhook error: HTTP 403 from %1 (%2 bytes)";
+    // A flow that answers with what it received, the address's query among it.
+    const QByteArray echo =
+        j("{'success':true,'query':{'token':'q-5521-token'},'webhookUrl':'/webhook/7f3c-mail"
+          "?token=q-5521-token'}");
+    QTest::newRow("echoing flow") << 200 << echo << true << "";
+}
+
+// Of a reply the log keeps the server, the status and the body's size: never the webhook's path, its
+// query or the body, at any level, also where the failure is logged by the forward's caller.
+void EmailForwardingServiceTest::logsNameServerStatusAndSizeOnly() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, debug);
+    QFETCH(QString, errorLine);
+    FakeHttpServer server;
+    server.route("POST", hookPath, FakeHttpServer::Response::text(body, status));
+    Rig rig(server.baseUrl());
+    rig.settings.setN8nEndpoint(rig.settings.n8nEndpoint() + QStringLiteral("?token=q-5521-token"));
+    EmailForwarder forwarder(EmailForwarder::PageOpener{});
+    forwarder.setService(&rig.service);
+    Log::setDebugEnabled(false);
+    LogCapture log(debug ? LogCapture::Verbosity::debug : LogCapture::Verbosity::asSet);
+
+    QSignalSpy finished(&forwarder, &EmailForwarder::finished);
+    awaitTask(forwarder.forwardCurrentEmail());
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished[0][1].toBool(), status < 300);
+    QCOMPARE(server.requests("POST", hookPath).size(), 1);
+    QCOMPARE(server.requests("POST", hookPath)[0].query.queryItemValue(QStringLiteral("token")),
+             QStringLiteral("q-5521-token"));
+
+    const QString all = log.lines().join(u'\n');
+    for (const QString& kept : {QStringLiteral("7f3c-mail"), QStringLiteral("q-5521"),
+                                QStringLiteral("token"), QStringLiteral("not registered"),
+                                QStringLiteral("Authorization data"), QStringLiteral("webhookUrl")}) {
+        QVERIFY2(!all.contains(kept), qPrintable(kept + QStringLiteral(" in:\n") + all));
+    }
+    const QStringList errors = log.lines(Log::Level::error);
+    if (errorLine.isEmpty()) {
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    } else {
+        const QString expected = errorLine.arg(server.baseUrl().toString()).arg(body.size());
+        QVERIFY2(errors.contains(QStringLiteral("[API] ") + expected), qPrintable(errors.join(u'\n')));
+        // The caller's line names the status, without n8n's words.
+        QVERIFY2(
+            errors.contains(
+                QStringLiteral("[API] Email forwarding failed: n8n webhook error (HTTP %1)").arg(status)),
+            qPrintable(errors.join(u'\n')));
+        // n8n's message still reaches the user.
+        QVERIFY2(finished[0][0].toString().contains(status == 404
+                                                        ? QStringLiteral("is not registered")
+                                                        : QStringLiteral("Authorization data is wrong!")),
+                 qPrintable(finished[0][0].toString()));
+    }
+    if (debug) {
+        QVERIFY2(log.contains(QStringLiteral("Response body: %1 bytes").arg(body.size())) || status >= 300,
+                 qPrintable(all));
+    }
 }
 
 void EmailForwardingServiceTest::certificates_data() {

@@ -17,9 +17,11 @@
 #include "services/tools/AuthError.h"
 #include "services/tools/ToolsAuthService.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <limits>
 #include <memory>
 
 Q_DECLARE_METATYPE(AuthError::Kind)
@@ -329,12 +331,43 @@ private Q_SLOTS:
         QCOMPARE(isSignedIn(), !signsOut);
         if (signsOut) {
             QVERIFY(m_keychain->items().isEmpty());
+            // The expiry goes with the tokens: removed, not kept as 0.
+            QVERIFY(!m_settings->contains(QStringLiteral("toolsTokenExpiry")));
+            QFile file(m_settings->fileName());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(!file.readAll().contains("toolsTokenExpiry"), qPrintable(m_settings->fileName()));
             QCOMPARE(m_settings->toolsTokenExpiry(), 0.0);
         } else {
             QCOMPARE(m_keychain->item(KeychainItem::toolsAccessToken), QStringLiteral("access-1"));
             QCOMPARE(m_keychain->item(KeychainItem::toolsRefreshToken), QStringLiteral("refresh-1"));
             QCOMPARE(m_settings->toolsTokenExpiry(), nowSeconds() - 10);
         }
+    }
+
+    // A token reply's lifetime beyond what the clock can hold is taken as the longest one.
+    void hugeLifetimeInAReplyIsClamped_data() {
+        QTest::addColumn<QByteArray>("expiresIn");
+        QTest::addColumn<double>("lifetime");
+        const double most = double(ToolsAuthService::maxExpiresIn);
+        QTest::newRow("1e16") << QByteArray("1e16") << most;
+        QTest::newRow("9.2e18") << QByteArray("9200000000000000000") << most;
+        QTest::newRow("-9.2e18") << QByteArray("-9200000000000000000") << -most;
+        QTest::newRow("a day") << QByteArray("86400") << 86400.0;
+    }
+
+    void hugeLifetimeInAReplyIsClamped() {
+        QFETCH(QByteArray, expiresIn);
+        QFETCH(double, lifetime);
+        m_server->route("POST", route("token"),
+                        FakeHttpServer::Response::json(
+                            tokenReply("access-2", "refresh-2", 7)
+                                .replace("\"expires_in\": 7", "\"expires_in\": " + expiresIn)));
+        signIn("access-1", "refresh-1", 10);
+        LogCapture log(LogCapture::Verbosity::debug);
+
+        QCOMPARE(*awaitTask(m_auth->getValidAccessToken()).value, QStringLiteral("access-2"));
+        QCOMPARE(m_settings->toolsTokenExpiry(), nowSeconds() + lifetime);
+        QVERIFY(log.contains(QStringLiteral("Tokens stored, expires at: ")));
     }
 
     void refreshWithoutRefreshToken() {
@@ -387,18 +420,25 @@ private Q_SLOTS:
 
     void callbackStoreSetsExpiry_data() {
         QTest::addColumn<qint64>("expiresIn");
+        QTest::addColumn<qint64>("lifetime"); // as stored
         QTest::addColumn<bool>("refreshesFirst");
-        QTest::newRow("an hour") << qint64(3600) << false;
-        QTest::newRow("already expired") << qint64(-5) << true;
+        constexpr qint64 most = ToolsAuthService::maxExpiresIn;
+        QTest::newRow("an hour") << qint64(3600) << qint64(3600) << false;
+        QTest::newRow("already expired") << qint64(-5) << qint64(-5) << true;
+        // Beyond what a time in milliseconds can hold: taken as the longest lifetime.
+        QTest::newRow("9.3e15 s") << qint64(9'300'000'000'000'000) << most << false;
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max() << most << false;
+        QTest::newRow("most negative") << std::numeric_limits<qint64>::min() << -most << true;
     }
 
     void callbackStoreSetsExpiry() {
         QFETCH(qint64, expiresIn);
+        QFETCH(qint64, lifetime);
         QFETCH(bool, refreshesFirst);
         m_settings->setUserKey("kept");
         QVERIFY(!awaitTask(m_auth->storeTokens("access-1", "refresh-1", expiresIn)).failed());
         QVERIFY(isSignedIn());
-        QCOMPARE(m_settings->toolsTokenExpiry(), nowSeconds() + double(expiresIn));
+        QCOMPARE(m_settings->toolsTokenExpiry(), nowSeconds() + double(lifetime));
         QCOMPARE(m_settings->userKey(), QStringLiteral("kept"));
         QCOMPARE(*awaitTask(m_auth->getValidAccessToken()).value,
                  refreshesFirst ? QStringLiteral("access-2&x=y+z") : QStringLiteral("access-1"));

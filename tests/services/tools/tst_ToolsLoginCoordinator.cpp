@@ -177,6 +177,11 @@ private Q_SLOTS:
         QTest::newRow("negative lifetime") << "access_token=AT1&refresh_token=RT1&expires_in=-5&state={state}"
                                            << "success"
                                            << "AT1" << qint64(-5);
+        // Beyond what a time in milliseconds can hold: taken as the longest lifetime.
+        QTest::newRow("huge lifetime")
+            << "access_token=AT1&refresh_token=RT1&expires_in=9300000000000000&state={state}"
+            << "success"
+            << "AT1" << ToolsAuthService::maxExpiresIn;
         QTest::newRow("encoded characters kept, plus stays plus")
             << "access_token=a%2Bb%2F%3D+c&refresh_token=RT1&state={state}"
             << "success"

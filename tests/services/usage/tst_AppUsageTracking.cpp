@@ -112,6 +112,10 @@ private Q_SLOTS:
         QVERIFY(
             printed.contains(QStringLiteral("\U0001F4CA [AppUsageTracking] Ended session: Firefox (10m)\n")));
         QVERIFY(printed.contains(QStringLiteral("\U0001F4CA [AppUsageTracking] Started tracking\n")));
+        // The title capture's own line, whole, as the desktop's console shows it.
+        QVERIFY2(printed.split(u'\n').contains(QStringLiteral(
+                     "AccessibilityService: Cleared title cache for fresh deep context fetch")),
+                 qPrintable(printed));
         rig.tracker.stopTracking();
     }
 
@@ -490,8 +494,9 @@ private Q_SLOTS:
             rig.front.window(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("Title")));
         OutputCapture out;
         rig.tracker.startTracking();
-        QVERIFY(out.text().contains(QStringLiteral(
-            "WindowTitleCaptureService: No permission for window title capture - prompting user")));
+        QVERIFY2(out.text().split(u'\n').contains(QStringLiteral(
+                     "AccessibilityService: No permission for window title capture - prompting user")),
+                 qPrintable(out.text()));
         QVERIFY(!rig.accessibility.isCapturing());
         QVERIFY(rig.tracker.currentSession()->windowCaptures.isEmpty());
         rig.tracker.stopTracking();

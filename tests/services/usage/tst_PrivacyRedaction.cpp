@@ -35,6 +35,19 @@ private Q_SLOTS:
                                   << "org.gnome.seahorse.Application" << none << none << true;
         QTest::newRow("KWalletManager") << "Wallets"
                                         << "org.kde.kwalletmanager5" << none << none << true;
+        // The built-in ids are compared whole and case-sensitively, as the user's own are.
+        QTest::newRow("built-in id in another case does not match")
+            << "Vault"
+            << "COM.bitwarden.desktop" << none << none << false;
+        QTest::newRow("built-in id, part of it does not match") << "Vault"
+                                                                << "com.bitwarden" << none << none << false;
+        QTest::newRow("built-in id, exact case") << "Vault"
+                                                 << "com.bitwarden.desktop" << none << none << true;
+        QTest::newRow("built-in window class") << "Vault"
+                                               << "Bitwarden" << none << none << true;
+        QTest::newRow("built-in desktop-file id with its suffix")
+            << "Database"
+            << "org.keepassxc.KeePassXC.desktop" << none << none << true;
         QTest::newRow("user keyword in any case")
             << "Meeting on PROJECTX"
             << "x" << QStringList{QStringLiteral("ProjectX")} << none << true;

@@ -301,14 +301,57 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(path).permissions() & 0x0077, QFileDevice::Permissions());
     }
 
-    // A link at the day's path that leads out of the usage folder is not written through.
-    void aLinkOutOfTheFolderIsNotWrittenThrough() {
+    // A link at the day's path that leads out of the usage folder is never written through, so it is
+    // no day to go on with: not read, moved aside (the link itself) at the first save, the day recorded
+    // anew, the reason in the log.
+    void aLinkOutOfTheFolderIsMovedAside_data() {
+        QTest::addColumn<QByteArray>("outsideBytes"); // empty: the link dangles
+        QTest::addColumn<bool>("loadedBefore");
+        const QByteArray readableDay = "{\"date\":\"2025-03-14\",\"sessions\":[]}";
+        QTest::newRow("to a readable day, loaded first") << readableDay << true;
+        QTest::newRow("to a readable day, never loaded") << readableDay << false;
+        QTest::newRow("dangling") << QByteArray() << true;
+    }
+
+    void aLinkOutOfTheFolderIsMovedAside() {
+        QFETCH(QByteArray, outsideBytes);
+        QFETCH(bool, loadedBefore);
+        const FakeClock clock(at(QStringLiteral("12:00")));
         AppUsageStorageService storage(folder());
         storage.ensureDirectoryExists();
         const QString outside = m_root.path() + QStringLiteral("/elsewhere.json");
-        QVERIFY(QFile::link(outside, storage.filePath(day())));
-        QVERIFY_THROWS_EXCEPTION(UsageStorageError, storage.save(twoSessions(), day()));
-        QVERIFY(!QFileInfo::exists(outside));
+        QFile::remove(outside);
+        if (!outsideBytes.isEmpty()) {
+            writeFile(outside, outsideBytes);
+        }
+        const QString path = storage.filePath(day());
+        QVERIFY(QFile::link(outside, path));
+        if (loadedBefore) {
+            try {
+                storage.load(day());
+                QFAIL("a link out of the folder was read as a day");
+            } catch (const UsageStorageError& error) {
+                QCOMPARE(error.kind(), UsageStorageError::Kind::unreadable);
+                QCOMPARE(error.path(), path);
+            }
+        }
+
+        LogCapture log;
+        const QList<AppUsageSession> sessions = twoSessions();
+        storage.save(sessions, day());
+        const QString aside =
+            path + QStringLiteral(".corrupt-") + QString::number(clock.now().toSecsSinceEpoch());
+        QVERIFY(QFileInfo(aside).isSymLink());
+        QCOMPARE(QFileInfo(aside).symLinkTarget(), outside);
+        QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        QCOMPARE(storage.load(day()), sessions);
+        // Nothing went through the link.
+        QCOMPARE(QFileInfo::exists(outside), !outsideBytes.isEmpty());
+        QCOMPARE(readFile(outside), outsideBytes);
+        const QStringList warnings = log.lines(Log::Level::error);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings[0].contains(aside) && warnings[0].contains(QStringLiteral("link that leads out")),
+                 qPrintable(warnings[0]));
     }
 
     void aFolderThatCannotBeMadeIsReported() {

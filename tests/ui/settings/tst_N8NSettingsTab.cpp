@@ -183,6 +183,11 @@ void N8NSettingsTabTest::testOutcomes_data() {
     QTest::newRow("no task named") << 200 << QByteArray() << true << true << true << passed;
     QTest::newRow("not found") << 404 << QByteArray() << true << true << false
                                << "n8n webhook error (HTTP 404)";
+    // n8n's header authentication answers a wrong key in plain text; the user reads it.
+    QTest::newRow("wrong shared key")
+        << 403 << QByteArray("Authorization data is wrong!") << true << true << false
+        << "n8n webhook error (HTTP 403): Authorization data is wrong! Check the shared key in the n8n "
+           "settings.";
     QTest::newRow("no e-mail open") << 200 << QByteArray() << false << true << false
                                     << "Open an email in your mail client first, then test again.";
     QTest::newRow("no link")
