@@ -47,7 +47,7 @@ public:
     // Writes the list as the day's file, replacing it as a whole: written aside, flushed, renamed into
     // place, and the folder flushed, so a power cut leaves the old or the new file.
     void save(const QList<AppUsageSession>& sessions, QDate day);
-    // Like save(), but only the checks and the encoding run on the calling thread: the write, its
+    // Like save(), but only the checks run on the calling thread: the encoding, the write, its
     // flushes and the rename run on the storage's own writer thread (a flush to disk can take tens of
     // milliseconds on a busy machine), one write after the other in the order asked. Every other
     // member waits for the writes asked before it, so a read sees them and a delete is not undone by
@@ -57,10 +57,17 @@ public:
     using WriteDone = std::function<void(const std::optional<UsageStorageError>& error)>;
     void saveInBackground(const QList<AppUsageSession>& sessions, QDate day, QObject* context,
                           WriteDone done);
-    // save() and saveInBackground() of a day file already encoded (what UsageDayFile::toJson, or
-    // CompactSessionList::dayFile, writes of that day's sessions).
+    // save() of a day file already encoded (what UsageDayFile::toJson, or CompactSessionList::dayFile,
+    // writes of that day's sessions).
     void saveEncoded(const QByteArray& bytes, QDate day);
-    void saveEncodedInBackground(QByteArray bytes, QDate day, QObject* context, WriteDone done);
+    // saveInBackground() of a day file that `encode` makes on the writer thread: it must read only
+    // what nothing changes meanwhile (a copy of the compact list, an implicitly shared list), and is
+    // destroyed there once it has run. Once a large file is written the writer gives the heap back
+    // to the system, so that its buffer does not stay resident until the next save.
+    using Encoder = std::function<QByteArray()>;
+    void saveEncodedInBackground(Encoder encode, QDate day, QObject* context, WriteDone done);
+    // A day file at least this large is followed by a trim of the heap.
+    static constexpr qsizetype trimAfterBytes = 1024 * 1024;
     // Blocks until every write asked so far has ended.
     void waitForWrites() const;
     // The days that have a file named "yyyy-MM-dd.json", newest first. Creates the folder.

@@ -14,6 +14,8 @@
 #include <QMap>
 #include <QPointer>
 
+#include <memory>
+
 using usageconsole::tracking;
 
 AppUsageTrackingService::AppUsageTrackingService(AppUsageStorageService& storage, FrontAppSource& frontApps,
@@ -215,29 +217,47 @@ void AppUsageTrackingService::save(bool todayInBackground) {
         earlierSaved = saveEarlierDays(todayStart);
     }
     try {
-        // Today's file is written straight from the compact form, without making the records.
-        qsizetype count = 0;
-        QByteArray bytes = m_todaySessions.dayFile(usageday::key(today), todayStart, &count);
+        // Today's file is written straight from the compact form, without making the records, into a
+        // buffer sized from the last save (the sessions since add their share).
+        const QString date = usageday::key(today);
+        const qsizetype expected = m_lastSave.sessions > 0
+                                       ? m_lastSave.bytes / m_lastSave.sessions * m_todaySessions.size() +
+                                             m_lastSave.bytes / 32 + 4096
+                                       : 0;
         if (todayInBackground) {
+            // The writer thread encodes a copy of the list: it shares the data, and the next session
+            // appended here gives this list a copy of its own, so the copy never changes under it.
+            auto outcome = std::make_shared<SaveSize>();
+            AppUsageStorageService::Encoder encode = [sessions = m_todaySessions, date, todayStart, expected,
+                                                      outcome]() {
+                QByteArray bytes = sessions.dayFile(date, todayStart, &outcome->sessions, expected);
+                outcome->bytes = bytes.size();
+                return bytes;
+            };
             const QPointer<AppUsageTrackingService> self(this);
             AppUsageStorageService::WriteDone written =
-                [self, count, earlierSaved](const std::optional<UsageStorageError>& error) {
+                [self, outcome, earlierSaved](const std::optional<UsageStorageError>& error) {
                     if (!self) {
                         return;
                     }
+                    self->m_lastSave = *outcome;
                     if (error) {
                         self->saveFailed(Error::describe(*error));
                     } else {
-                        tracking(QStringLiteral("Saved %1 sessions to disk").arg(count));
+                        tracking(QStringLiteral("Saved %1 sessions to disk").arg(outcome->sessions));
                         if (earlierSaved) {
                             self->setSaveError({});
                         }
                     }
                 };
-            m_storage.saveEncodedInBackground(std::move(bytes), today, this, std::move(written));
+            m_storage.saveEncodedInBackground(std::move(encode), today, this, std::move(written));
         } else {
+            SaveSize size;
+            const QByteArray bytes = m_todaySessions.dayFile(date, todayStart, &size.sessions, expected);
+            size.bytes = bytes.size();
+            m_lastSave = size;
             m_storage.saveEncoded(bytes, today);
-            tracking(QStringLiteral("Saved %1 sessions to disk").arg(count));
+            tracking(QStringLiteral("Saved %1 sessions to disk").arg(size.sessions));
             if (earlierSaved) {
                 setSaveError({});
             }

@@ -112,10 +112,17 @@ private:
     WindowTitleCaptureService& m_accessibility;
     const SettingsStore& m_settings;
 
+    // The size of the last day file written, which sizes the next one's buffer.
+    struct SaveSize {
+        qsizetype bytes = 0;
+        qsizetype sessions = 0;
+    };
+
     bool m_isTracking = false;
     bool m_isUserIdle = false;
     std::optional<AppUsageSession> m_currentSession;
     CompactSessionList m_todaySessions;
+    SaveSize m_lastSave;
     std::optional<QString> m_currentClickUpTaskId;
     QString m_saveError;
     QTimer m_idleTimer;
