@@ -9,8 +9,10 @@
 // encodes it; beside it, the encoding on the calling thread as it was made before, and the same through
 // the full records), a save, and the resident memory the periodic saves leave (not trimmed by the
 // benchmark).
-// Usage: bench_tracker_memory [load|set] [budget MB]; fails when the resident growth is above the
-// budget (default 6 MB).
+// Usage: bench_tracker_memory [load|set] [budget MB] [keep]; fails when the resident growth is above the
+// budget (default 6 MB). With "keep", glibc's bound for mapping large blocks moves as it does by
+// default, instead of the one the application fixes at start.
+#include "platform/HeapTrim.h"
 #include "services/usage/AppUsageStorageService.h"
 #include "services/usage/AppUsageTrackingService.h"
 #include "services/usage/CompactSessionList.h"
@@ -75,6 +77,11 @@ double millisecondsOf(const std::function<void()>& work) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the application sets it at start (bench_tracker_memory ... keep: glibc's own moving bound).
+    const bool keepBound = argc > 3 && std::strcmp(argv[3], "keep") == 0;
+    if (!keepBound) {
+        HeapTrim::mapLargeBlocksFrom(HeapTrim::largeBlockBytes);
+    }
     QCoreApplication app(argc, argv);
     const bool viaFile = argc < 2 || std::strcmp(argv[1], "set") != 0;
     const double budgetMegabytes = argc > 2 ? std::atof(argv[2]) : 6.0;
