@@ -9,10 +9,8 @@
 // encodes it; beside it, the encoding on the calling thread as it was made before, and the same through
 // the full records), a save, and the resident memory the periodic saves leave (not trimmed by the
 // benchmark).
-// Usage: bench_tracker_memory [load|set] [budget MB] [keep]; fails when the resident growth is above the
-// budget (default 6 MB). With "keep", glibc's bound for mapping large blocks moves as it does by
-// default, instead of the one the application fixes at start.
-#include "platform/HeapTrim.h"
+// Usage: bench_tracker_memory [load|set] [budget MB]; fails when the resident growth is above the
+// budget (default 6 MB).
 #include "services/usage/AppUsageStorageService.h"
 #include "services/usage/AppUsageTrackingService.h"
 #include "services/usage/CompactSessionList.h"
@@ -77,11 +75,6 @@ double millisecondsOf(const std::function<void()>& work) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // As the application sets it at start (bench_tracker_memory ... keep: glibc's own moving bound).
-    const bool keepBound = argc > 3 && std::strcmp(argv[3], "keep") == 0;
-    if (!keepBound) {
-        HeapTrim::mapLargeBlocksFrom(HeapTrim::largeBlockBytes);
-    }
     QCoreApplication app(argc, argv);
     const bool viaFile = argc < 2 || std::strcmp(argv[1], "set") != 0;
     const double budgetMegabytes = argc > 2 ? std::atof(argv[2]) : 6.0;
@@ -133,6 +126,7 @@ int main(int argc, char** argv) {
     storage.waitForWrites();
     QCoreApplication::processEvents();
     const double residentAfterSecondSave = residentMegabytes();
+    const Memory afterPeriodicSaves = memoryNow();
     // The encoding the periodic save ran on this thread before it handed the writer a copy of the
     // list: the same bytes, made here, with the buffer it reserved then.
     double encodedHere = 0;
@@ -144,8 +138,10 @@ int main(int argc, char** argv) {
             records += session.windowCaptures.size();
         }
         encodedHere = millisecondsOf([&] {
+            QByteArray buffer;
+            buffer.reserve(64 + records * 256);
             benchmark::DoNotOptimize(
-                kept.dayFile(usageday::key(day), std::nullopt, nullptr, 64 + records * 256));
+                kept.dayFile(usageday::key(day), std::nullopt, nullptr, std::move(buffer)));
         });
     }
     // The same of records already made, as the tracker saved before it kept the compact form.
@@ -185,13 +181,14 @@ int main(int argc, char** argv) {
         "before: %.1f ms; of records already made: %.1f ms; records made, encoded and freed: %.1f ms), "
         "a save %.1f ms\n"
         "resident memory, not trimmed: %.2f MB before the periodic save, %+.2f MB after it, %+.2f MB after "
-        "the next\n",
+        "the next; after both, trimmed: %+.2f MB against before the day\n",
         viaFile ? "read from its file" : "handed over as a list", qsizetype(tracker.todaySessions().size()),
         captures, after.heapMegabytes - before.heapMegabytes, resident, budgetMegabytes,
         afterSave.heapMegabytes - before.heapMegabytes,
         afterSave.residentMegabytes - before.residentMegabytes, handOver, read, startedToday, background,
         backgroundAgain, encodedHere, backgroundOfRecords, backgroundViaRecords, save, residentBeforeSave,
-        residentAfterSave - residentBeforeSave, residentAfterSecondSave - residentBeforeSave);
+        residentAfterSave - residentBeforeSave, residentAfterSecondSave - residentBeforeSave,
+        afterPeriodicSaves.residentMegabytes - before.residentMegabytes);
     tracker.stopTracking();
     return resident <= budgetMegabytes ? 0 : 1;
 }

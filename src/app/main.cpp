@@ -2,7 +2,6 @@
 #include "core/AppPaths.h"
 #include "core/Log.h"
 #include "core/PrivateFile.h"
-#include "platform/HeapTrim.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -18,9 +17,6 @@ int main(int argc, char* argv[]) {
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
         qputenv("QT_XCB_NO_MITSHM", "1");
     }
-    // Large buffers (a heavy day's file, its lists) go back to the system when freed, whichever thread
-    // freed them.
-    HeapTrim::mapLargeBlocksFrom(HeapTrim::largeBlockBytes);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pendlow"));
     QApplication::setDesktopFileName(QStringLiteral("pendlow"));

@@ -13,12 +13,3 @@ bool HeapTrim::releaseFreeMemory() {
     return false;
 #endif
 }
-
-bool HeapTrim::mapLargeBlocksFrom(std::size_t bytes) {
-#if defined(__GLIBC__)
-    return mallopt(M_MMAP_THRESHOLD, int(bytes)) == 1;
-#else
-    (void)bytes;
-    return false;
-#endif
-}

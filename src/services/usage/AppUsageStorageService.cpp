@@ -172,9 +172,10 @@ void AppUsageStorageService::saveEncoded(const QByteArray& bytes, QDate day) {
 
 void AppUsageStorageService::saveInBackground(const QList<AppUsageSession>& sessions, QDate day,
                                               QObject* context, WriteDone done) {
-    // The list is implicitly shared: the writer reads this copy while the caller's may change.
-    Encoder encode = [date = usageday::key(day), sessions]() {
-        return UsageDayFile{date, sessions}.toJson();
+    // Encoded here: the buffer then comes from this thread's heap and goes back to it (a buffer made
+    // on the writer thread would leave its own heap arena a few megabytes larger for good).
+    Encoder encode = [bytes = UsageDayFile{usageday::key(day), sessions}.toJson()]() mutable {
+        return std::move(bytes);
     };
     saveEncodedInBackground(std::move(encode), day, context, std::move(done));
 }

@@ -47,7 +47,7 @@ public:
     // Writes the list as the day's file, replacing it as a whole: written aside, flushed, renamed into
     // place, and the folder flushed, so a power cut leaves the old or the new file.
     void save(const QList<AppUsageSession>& sessions, QDate day);
-    // Like save(), but only the checks run on the calling thread: the encoding, the write, its
+    // Like save(), but only the checks and the encoding run on the calling thread: the write, its
     // flushes and the rename run on the storage's own writer thread (a flush to disk can take tens of
     // milliseconds on a busy machine), one write after the other in the order asked. Every other
     // member waits for the writes asked before it, so a read sees them and a delete is not undone by
@@ -61,9 +61,11 @@ public:
     // writes of that day's sessions).
     void saveEncoded(const QByteArray& bytes, QDate day);
     // saveInBackground() of a day file that `encode` makes on the writer thread: it must read only
-    // what nothing changes meanwhile (a copy of the compact list, an implicitly shared list), and is
-    // destroyed there once it has run. Once a large file is written the writer gives the heap back
-    // to the system, so that its buffer does not stay resident until the next save.
+    // what nothing changes meanwhile (a copy of the compact list), and is destroyed there once it has
+    // run. It should write into a buffer reserved on the calling thread (CompactSessionList::
+    // dayFileBuffer): a block made on the writer thread stays in that thread's heap arena, which
+    // keeps the pages at its end for good. Once a large file is written the writer gives the freed
+    // heap back to the system, so that the buffer does not stay resident until the next save.
     using Encoder = std::function<QByteArray()>;
     void saveEncodedInBackground(Encoder encode, QDate day, QObject* context, WriteDone done);
     // A day file at least this large is followed by a trim of the heap.

@@ -227,10 +227,13 @@ void AppUsageTrackingService::save(bool todayInBackground) {
         if (todayInBackground) {
             // The writer thread encodes a copy of the list: it shares the data, and the next session
             // appended here gives this list a copy of its own, so the copy never changes under it.
+            // Its buffer is reserved here, in this thread's heap (see dayFileBuffer).
             auto outcome = std::make_shared<SaveSize>();
-            AppUsageStorageService::Encoder encode = [sessions = m_todaySessions, date, todayStart, expected,
-                                                      outcome]() {
-                QByteArray bytes = sessions.dayFile(date, todayStart, &outcome->sessions, expected);
+            AppUsageStorageService::Encoder encode = [sessions = m_todaySessions, date, todayStart,
+                                                      buffer =
+                                                          m_todaySessions.dayFileBuffer(todayStart, expected),
+                                                      outcome]() mutable {
+                QByteArray bytes = sessions.dayFile(date, todayStart, &outcome->sessions, std::move(buffer));
                 outcome->bytes = bytes.size();
                 return bytes;
             };
@@ -253,7 +256,8 @@ void AppUsageTrackingService::save(bool todayInBackground) {
             m_storage.saveEncodedInBackground(std::move(encode), today, this, std::move(written));
         } else {
             SaveSize size;
-            const QByteArray bytes = m_todaySessions.dayFile(date, todayStart, &size.sessions, expected);
+            const QByteArray bytes = m_todaySessions.dayFile(
+                date, todayStart, &size.sessions, m_todaySessions.dayFileBuffer(todayStart, expected));
             size.bytes = bytes.size();
             m_lastSave = size;
             m_storage.saveEncoded(bytes, today);

@@ -275,26 +275,40 @@ bool CompactSessionList::hasSessionStartedBefore(qint64 moment) const {
     });
 }
 
-QByteArray CompactSessionList::dayFile(const QString& date, std::optional<qint64> from, qsizetype* written,
-                                       qsizetype expectedBytes) const {
-    const Data& data = *m_data;
-    const auto included = [from](const Session& stored) {
-        return !from || (stored.startForm == TimeForm::valid && stored.startTime >= *from);
-    };
-    qsizetype sessions = 0;
-    qsizetype captures = 0;
-    for (const Session& stored : data.sessions) {
-        if (included(stored)) {
-            ++sessions;
-            captures += stored.captureCount;
+namespace {
+bool startsAtOrAfter(std::optional<qint64> from, bool validStart, qint64 start) {
+    return !from || (validStart && start >= *from);
+}
+} // namespace
+
+QByteArray CompactSessionList::dayFileBuffer(std::optional<qint64> from, qsizetype expectedBytes) const {
+    qsizetype records = 0;
+    if (expectedBytes <= 0) {
+        for (const Session& stored : m_data->sessions) {
+            if (startsAtOrAfter(from, stored.startForm == TimeForm::valid, stored.startTime)) {
+                records += 1 + stored.captureCount;
+            }
         }
     }
     // Reserved once, so that the buffer does not grow (each growth leaves a larger block behind in the
-    // heap): the size the caller expects, else about what a record takes with a title and an address.
-    UsageDayWriter writer(date, expectedBytes > 0 ? expectedBytes : 64 + (sessions + captures) * 320);
+    // heap): about what a record takes with a title and an address, when nothing better is known.
+    QByteArray buffer;
+    buffer.reserve(expectedBytes > 0 ? expectedBytes : 64 + records * 320);
+    return buffer;
+}
+
+QByteArray CompactSessionList::dayFile(const QString& date, std::optional<qint64> from, qsizetype* written,
+                                       QByteArray buffer) const {
+    const Data& data = *m_data;
+    if (buffer.capacity() == 0) {
+        buffer = dayFileBuffer(from);
+    }
+    UsageDayWriter writer(date, std::move(buffer));
+    qsizetype sessions = 0;
     for (const Session& stored : data.sessions) {
-        if (included(stored)) {
+        if (startsAtOrAfter(from, stored.startForm == TimeForm::valid, stored.startTime)) {
             writer.appendSession(SessionView(data, stored));
+            ++sessions;
         }
     }
     if (written) {

@@ -44,10 +44,16 @@ public:
     // The day file of that day key (see UsageDayFile) holding the sessions that started at or after
     // `from` (milliseconds since 1970; all of them when not given), in the order appended: the bytes
     // UsageDayFile::toJson writes of their records, written without making the records. `written`
-    // receives how many sessions it holds. The buffer is reserved for `expectedBytes` when given (the
-    // size of the last save, scaled to the sessions since), else for an estimate from the counts.
+    // receives how many sessions it holds. It is written into `buffer`, whose reserved room is used
+    // (one from dayFileBuffer() when it has none), and the bytes are the same whatever its room.
     QByteArray dayFile(const QString& date, std::optional<qint64> from = std::nullopt,
-                       qsizetype* written = nullptr, qsizetype expectedBytes = 0) const;
+                       qsizetype* written = nullptr, QByteArray buffer = {}) const;
+    // An empty buffer reserved for that day file: `expectedBytes` when given (the size of the last
+    // save, scaled to the sessions since), else an estimate from the counts. The heap of the thread
+    // that makes it holds it, also when another thread fills and frees it: the periodic save makes it
+    // on the GUI thread, whose heap the writer's trim gives back, as a writer thread's own heap arena
+    // would keep the pages of its last large block for good.
+    QByteArray dayFileBuffer(std::optional<qint64> from = std::nullopt, qsizetype expectedBytes = 0) const;
 
 private:
     // Whether a time is there and valid, beside its milliseconds.

@@ -152,10 +152,13 @@ private Q_SLOTS:
             oneByOne.append(session);
         }
         for (const CompactSessionList& list : {CompactSessionList(sessions), oneByOne}) {
-            // The buffer's size given or estimated, too small or far too large: the same bytes.
-            for (const qsizetype expected : {qsizetype(0), qsizetype(1), qsizetype(1 << 20)}) {
+            // A buffer given or made there, too small, far too large or holding bytes: the same bytes.
+            QByteArray used = onHeap("left from an earlier save").toUtf8();
+            used.reserve(1 << 16);
+            for (const QByteArray& buffer : {QByteArray(), list.dayFileBuffer(std::nullopt, 1),
+                                             list.dayFileBuffer(std::nullopt, 1 << 20), used}) {
                 qsizetype written = -1;
-                const QByteArray bytes = list.dayFile(date, std::nullopt, &written, expected);
+                const QByteArray bytes = list.dayFile(date, std::nullopt, &written, buffer);
                 QCOMPARE(bytes, (UsageDayFile{date, list.sessions()}.toJson()));
                 QCOMPARE(bytes, (UsageDayFile{date, sessions}.toJson()));
                 QCOMPARE(written, sessions.size());
