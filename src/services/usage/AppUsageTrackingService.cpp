@@ -63,6 +63,11 @@ void AppUsageTrackingService::setCurrentClickUpTaskId(const std::optional<QStrin
 }
 
 void AppUsageTrackingService::setTodaySessions(const QList<AppUsageSession>& sessions) {
+    m_heldDay = QDate();
+    replaceTodaySessions(sessions);
+}
+
+void AppUsageTrackingService::replaceTodaySessions(const QList<AppUsageSession>& sessions) {
     // The kept sessions are read back for the comparison only when the counts match.
     if (sessions.size() == m_todaySessions.size() && m_todaySessions.sessions() == sessions) {
         return;
@@ -85,7 +90,9 @@ void AppUsageTrackingService::startTracking() {
     setTracking(true);
 
     try {
-        setTodaySessions(m_storage.load(usageday::of(Clock::now())));
+        const QDate today = usageday::of(Clock::now());
+        setTodaySessions(m_storage.load(today));
+        m_heldDay = today;
         tracking(QStringLiteral("Loaded %1 sessions from disk").arg(m_todaySessions.size()));
     } catch (const std::exception& error) {
         setTodaySessions({});
@@ -311,7 +318,8 @@ bool AppUsageTrackingService::saveEarlierDays(qint64 todayStart) {
     }
     const bool allSaved = kept.isEmpty();
     kept.append(remaining);
-    setTodaySessions(kept);
+    // Only sessions of earlier days leave: today's file is still held whole.
+    replaceTodaySessions(kept);
     return allSaved;
 }
 
