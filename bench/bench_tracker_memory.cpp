@@ -181,14 +181,16 @@ int main(int argc, char** argv) {
         "before: %.1f ms; of records already made: %.1f ms; records made, encoded and freed: %.1f ms), "
         "a save %.1f ms\n"
         "resident memory, not trimmed: %.2f MB before the periodic save, %+.2f MB after it, %+.2f MB after "
-        "the next; after both, trimmed: %+.2f MB against before the day\n",
+        "the next (the process before the day, trimmed: %.2f MB); after both, trimmed: %+.2f MB against "
+        "before "
+        "the day\n",
         viaFile ? "read from its file" : "handed over as a list", qsizetype(tracker.todaySessions().size()),
         captures, after.heapMegabytes - before.heapMegabytes, resident, budgetMegabytes,
         afterSave.heapMegabytes - before.heapMegabytes,
         afterSave.residentMegabytes - before.residentMegabytes, handOver, read, startedToday, background,
         backgroundAgain, encodedHere, backgroundOfRecords, backgroundViaRecords, save, residentBeforeSave,
         residentAfterSave - residentBeforeSave, residentAfterSecondSave - residentBeforeSave,
-        afterPeriodicSaves.residentMegabytes - before.residentMegabytes);
+        before.residentMegabytes, afterPeriodicSaves.residentMegabytes - before.residentMegabytes);
     tracker.stopTracking();
     return resident <= budgetMegabytes ? 0 : 1;
 }
