@@ -1,8 +1,8 @@
 // The report windows on a heavy day (2,000 sessions with 10 window captures each, 20,000 in all):
 // the time from the "View Full Report" click to the day's dashboard on screen (today: the day file
-// merged with the same 2,000 sessions in the tracker's memory; a past day: its file), and the
-// resident memory after five open/close cycles of every report window compared with before (the
-// process cold, and after the popover has been shown).
+// merged with the same 2,000 sessions in the tracker's memory, or the tracker's memory alone while it
+// tracks; a past day: its file), and the resident memory after five open/close cycles of every report
+// window compared with before (the process cold, and after the popover has been shown).
 // Runs under scripts/test-env.sh (it needs the X display).
 #include "support/AppStateFixture.h"
 #include "support/FakeFrontAppSource.h"
@@ -271,6 +271,16 @@ void BM_ReportOpensOnTodayAfterRelease(benchmark::State& state) {
     reportOpensOnToday(state, true);
 }
 BENCHMARK(BM_ReportOpensOnTodayAfterRelease)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+// The same while the tracker runs, as in the application: it read today's file when it started and
+// holds it whole, so the report leaves the file unread (the rows above merge file and memory, as
+// when tracking is off).
+void BM_ReportOpensOnTodayWhileTracking(benchmark::State& state) {
+    Setup& s = setup();
+    s.tracker.startTracking();
+    reportOpensOnToday(state, false);
+    s.tracker.stopTracking();
+}
+BENCHMARK(BM_ReportOpensOnTodayWhileTracking)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // From a click on yesterday's row to its dashboard.
 void BM_SelectHeavyPastDay(benchmark::State& state) {

@@ -5,13 +5,17 @@
 // mallinfo2: uordblks and the mapped blocks, hblkhd) and of the resident memory (VmRSS after
 // malloc_trim, so that freed heap pages do not count), and the time of what reads the kept day back:
 // today's sessions, those that started today (what the popover and the report ask), the periodic
-// save's part on the calling thread (encoded from the compact form; beside it, the same through the
-// full records, as it was made before), a save.
+// save's part on the calling thread (a copy of the compact list handed to the writer thread, which
+// encodes it; beside it, the encoding on the calling thread as it was made before, and the same through
+// the full records), a save, and the resident memory the periodic saves leave (not trimmed by the
+// benchmark).
 // Usage: bench_tracker_memory [load|set] [budget MB]; fails when the resident growth is above the
 // budget (default 6 MB).
 #include "services/usage/AppUsageStorageService.h"
 #include "services/usage/AppUsageTrackingService.h"
+#include "services/usage/CompactSessionList.h"
 #include "services/usage/PrivacyRedaction.h"
+#include "services/usage/UsageDay.h"
 #include "services/usage/WindowTitleCaptureService.h"
 #include "support/FakeClock.h"
 #include "support/FakeFrontAppSource.h"
@@ -111,13 +115,35 @@ int main(int argc, char** argv) {
     });
     const double startedToday =
         millisecondsOf([&] { benchmark::DoNotOptimize(tracker.sessionsStartedToday()); });
+    // Resident memory as it is, not trimmed here: what the periodic save leaves behind.
+    const double residentBeforeSave = residentMegabytes();
     const double background = millisecondsOf([&] { tracker.saveDataInBackground(); });
     storage.waitForWrites();
     QCoreApplication::processEvents();
+    const double residentAfterSave = residentMegabytes();
     // Again at once: the heap the first one freed is reused, as between saves that no trim separates.
     const double backgroundAgain = millisecondsOf([&] { tracker.saveDataInBackground(); });
     storage.waitForWrites();
     QCoreApplication::processEvents();
+    const double residentAfterSecondSave = residentMegabytes();
+    const Memory afterPeriodicSaves = memoryNow();
+    // The encoding the periodic save ran on this thread before it handed the writer a copy of the
+    // list: the same bytes, made here, with the buffer it reserved then.
+    double encodedHere = 0;
+    {
+        const QList<AppUsageSession> made = tracker.todaySessions();
+        const CompactSessionList kept(made);
+        qsizetype records = made.size();
+        for (const AppUsageSession& session : made) {
+            records += session.windowCaptures.size();
+        }
+        encodedHere = millisecondsOf([&] {
+            QByteArray buffer;
+            buffer.reserve(64 + records * 256);
+            benchmark::DoNotOptimize(
+                kept.dayFile(usageday::key(day), std::nullopt, nullptr, std::move(buffer)));
+        });
+    }
     // The same of records already made, as the tracker saved before it kept the compact form.
     double backgroundOfRecords = 0;
     {
@@ -151,14 +177,20 @@ int main(int argc, char** argv) {
         "after a save: heap %+.2f MB, resident %+.2f MB against before the day\n"
         "CPU time of this thread: hand-over %.1f ms, today's sessions read back %.1f ms, those "
         "started today %.1f ms\n"
-        "the periodic save's part on this thread %.1f ms, again at once %.1f ms (of records already made: "
-        "%.1f ms; records made, encoded and freed: %.1f ms), "
-        "a save %.1f ms\n",
+        "the periodic save's part on this thread %.2f ms, again at once %.2f ms (encoded on this thread, as "
+        "before: %.1f ms; of records already made: %.1f ms; records made, encoded and freed: %.1f ms), "
+        "a save %.1f ms\n"
+        "resident memory, not trimmed: %.2f MB before the periodic save, %+.2f MB after it, %+.2f MB after "
+        "the next (the process before the day, trimmed: %.2f MB); after both, trimmed: %+.2f MB against "
+        "before "
+        "the day\n",
         viaFile ? "read from its file" : "handed over as a list", qsizetype(tracker.todaySessions().size()),
         captures, after.heapMegabytes - before.heapMegabytes, resident, budgetMegabytes,
         afterSave.heapMegabytes - before.heapMegabytes,
         afterSave.residentMegabytes - before.residentMegabytes, handOver, read, startedToday, background,
-        backgroundAgain, backgroundOfRecords, backgroundViaRecords, save);
+        backgroundAgain, encodedHere, backgroundOfRecords, backgroundViaRecords, save, residentBeforeSave,
+        residentAfterSave - residentBeforeSave, residentAfterSecondSave - residentBeforeSave,
+        before.residentMegabytes, afterPeriodicSaves.residentMegabytes - before.residentMegabytes);
     tracker.stopTracking();
     return resident <= budgetMegabytes ? 0 : 1;
 }

@@ -21,6 +21,15 @@ QList<QDate> UsageDayLoader::readAvailableDates() const {
 }
 
 DailyUsageSummary UsageDayLoader::readToday(QDate today) const {
+    if (m_tracker && m_tracker->holdsStoredDay(today)) {
+        // The file holds nothing the tracker has not: a heavy day's file is megabytes to read and decode
+        // before the report shows.
+        QList<AppUsageSession> sessions = m_tracker->sessionsStartedToday();
+        std::stable_sort(
+            sessions.begin(), sessions.end(),
+            [](const AppUsageSession& a, const AppUsageSession& b) { return a.startTime < b.startTime; });
+        return DailyUsageSummary{today, sessions, std::nullopt, std::nullopt};
+    }
     QList<AppUsageSession> stored;
     try {
         stored = m_storage.load(today);

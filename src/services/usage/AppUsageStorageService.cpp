@@ -3,9 +3,11 @@
 #include "core/AppPaths.h"
 #include "core/Clock.h"
 #include "core/DecodingError.h"
+#include "core/Error.h"
 #include "core/Log.h"
 #include "core/PrivateFile.h"
 #include "core/PrivateFileError.h"
+#include "platform/HeapTrim.h"
 #include "services/usage/UsageDay.h"
 #include "services/usage/UsageDayFile.h"
 #include "services/usage/UsageStorageError.h"
@@ -183,11 +185,13 @@ void AppUsageStorageService::saveInBackground(const QList<AppUsageSession>& sess
                                               QObject* context, WriteDone done) {
     // Encoded here: the buffer then comes from this thread's heap and goes back to it (a buffer made
     // on the writer thread would leave its own heap arena a few megabytes larger for good).
-    const UsageDayFile data{usageday::key(day), sessions};
-    saveEncodedInBackground(data.toJson(), day, context, std::move(done));
+    Encoder encode = [bytes = UsageDayFile{usageday::key(day), sessions}.toJson()]() mutable {
+        return std::move(bytes);
+    };
+    saveEncodedInBackground(std::move(encode), day, context, std::move(done));
 }
 
-void AppUsageStorageService::saveEncodedInBackground(QByteArray bytes, QDate day, QObject* context,
+void AppUsageStorageService::saveEncodedInBackground(Encoder encode, QDate day, QObject* context,
                                                      WriteDone done) {
     prepareWrite(day);
     // Whatever the write leaves, the day's file is readable: this one, or the one before it (ours, or
@@ -195,13 +199,30 @@ void AppUsageStorageService::saveEncodedInBackground(QByteArray bytes, QDate day
     m_readable.insert(day);
     m_unreadable.remove(day);
     QObject* ends = m_writeEnds.get();
-    m_writer->start([path = filePath(day), bytes = std::move(bytes), ends,
+    m_writer->start([path = filePath(day), encode = std::move(encode), ends,
                      context = QPointer<QObject>(context), done = std::move(done)]() mutable {
         std::optional<UsageStorageError> failure;
+        QByteArray bytes;
         try {
-            writeDayFile(path, bytes);
-        } catch (const UsageStorageError& error) {
-            failure = error;
+            bytes = encode();
+        } catch (const std::exception& error) {
+            failure = UsageStorageError(UsageStorageError::Kind::unwritable, path, Error::describe(error));
+        }
+        // What the encoding read is let go at once: the list it shared is the caller's again.
+        encode = nullptr;
+        const qsizetype size = bytes.size();
+        if (!failure) {
+            try {
+                writeDayFile(path, bytes);
+            } catch (const UsageStorageError& error) {
+                failure = error;
+            }
+        }
+        bytes = QByteArray();
+        if (size >= trimAfterBytes) {
+            // The buffer's pages would stay in this thread's heap arena (glibc raises its threshold
+            // for returning memory after each large block it frees) until the next save.
+            HeapTrim::releaseFreeMemory();
         }
         // Back on the storage's thread; the storage waits for this thread before `ends` goes, and an
         // end still queued then is dropped with it.

@@ -57,10 +57,19 @@ public:
     using WriteDone = std::function<void(const std::optional<UsageStorageError>& error)>;
     void saveInBackground(const QList<AppUsageSession>& sessions, QDate day, QObject* context,
                           WriteDone done);
-    // save() and saveInBackground() of a day file already encoded (what UsageDayFile::toJson, or
-    // CompactSessionList::dayFile, writes of that day's sessions).
+    // save() of a day file already encoded (what UsageDayFile::toJson, or CompactSessionList::dayFile,
+    // writes of that day's sessions).
     void saveEncoded(const QByteArray& bytes, QDate day);
-    void saveEncodedInBackground(QByteArray bytes, QDate day, QObject* context, WriteDone done);
+    // saveInBackground() of a day file that `encode` makes on the writer thread: it must read only
+    // what nothing changes meanwhile (a copy of the compact list), and is destroyed there once it has
+    // run. It should write into a buffer reserved on the calling thread (CompactSessionList::
+    // dayFileBuffer): a block made on the writer thread stays in that thread's heap arena, which
+    // keeps the pages at its end for good. Once a large file is written the writer gives the freed
+    // heap back to the system, so that the buffer does not stay resident until the next save.
+    using Encoder = std::function<QByteArray()>;
+    void saveEncodedInBackground(Encoder encode, QDate day, QObject* context, WriteDone done);
+    // A day file at least this large is followed by a trim of the heap.
+    static constexpr qsizetype trimAfterBytes = 1024 * 1024;
     // Blocks until every write asked so far has ended.
     void waitForWrites() const;
     // The days that have a file named "yyyy-MM-dd.json", newest first. Creates the folder.

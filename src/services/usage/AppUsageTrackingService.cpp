@@ -14,6 +14,8 @@
 #include <QMap>
 #include <QPointer>
 
+#include <memory>
+
 using usageconsole::tracking;
 
 AppUsageTrackingService::AppUsageTrackingService(AppUsageStorageService& storage, FrontAppSource& frontApps,
@@ -61,6 +63,11 @@ void AppUsageTrackingService::setCurrentClickUpTaskId(const std::optional<QStrin
 }
 
 void AppUsageTrackingService::setTodaySessions(const QList<AppUsageSession>& sessions) {
+    m_heldDay = QDate();
+    replaceTodaySessions(sessions);
+}
+
+void AppUsageTrackingService::replaceTodaySessions(const QList<AppUsageSession>& sessions) {
     // The kept sessions are read back for the comparison only when the counts match.
     if (sessions.size() == m_todaySessions.size() && m_todaySessions.sessions() == sessions) {
         return;
@@ -83,7 +90,9 @@ void AppUsageTrackingService::startTracking() {
     setTracking(true);
 
     try {
-        setTodaySessions(m_storage.load(usageday::of(Clock::now())));
+        const QDate today = usageday::of(Clock::now());
+        setTodaySessions(m_storage.load(today));
+        m_heldDay = today;
         tracking(QStringLiteral("Loaded %1 sessions from disk").arg(m_todaySessions.size()));
     } catch (const std::exception& error) {
         setTodaySessions({});
@@ -215,29 +224,51 @@ void AppUsageTrackingService::save(bool todayInBackground) {
         earlierSaved = saveEarlierDays(todayStart);
     }
     try {
-        // Today's file is written straight from the compact form, without making the records.
-        qsizetype count = 0;
-        QByteArray bytes = m_todaySessions.dayFile(usageday::key(today), todayStart, &count);
+        // Today's file is written straight from the compact form, without making the records, into a
+        // buffer sized from the last save (the sessions since add their share).
+        const QString date = usageday::key(today);
+        const qsizetype expected = m_lastSave.sessions > 0
+                                       ? m_lastSave.bytes / m_lastSave.sessions * m_todaySessions.size() +
+                                             m_lastSave.bytes / 32 + 4096
+                                       : 0;
         if (todayInBackground) {
+            // The writer thread encodes a copy of the list: it shares the data, and the next session
+            // appended here gives this list a copy of its own, so the copy never changes under it.
+            // Its buffer is reserved here, in this thread's heap (see dayFileBuffer).
+            auto outcome = std::make_shared<SaveSize>();
+            AppUsageStorageService::Encoder encode = [sessions = m_todaySessions, date, todayStart,
+                                                      buffer =
+                                                          m_todaySessions.dayFileBuffer(todayStart, expected),
+                                                      outcome]() mutable {
+                QByteArray bytes = sessions.dayFile(date, todayStart, &outcome->sessions, std::move(buffer));
+                outcome->bytes = bytes.size();
+                return bytes;
+            };
             const QPointer<AppUsageTrackingService> self(this);
             AppUsageStorageService::WriteDone written =
-                [self, count, earlierSaved](const std::optional<UsageStorageError>& error) {
+                [self, outcome, earlierSaved](const std::optional<UsageStorageError>& error) {
                     if (!self) {
                         return;
                     }
+                    self->m_lastSave = *outcome;
                     if (error) {
                         self->saveFailed(Error::describe(*error));
                     } else {
-                        tracking(QStringLiteral("Saved %1 sessions to disk").arg(count));
+                        tracking(QStringLiteral("Saved %1 sessions to disk").arg(outcome->sessions));
                         if (earlierSaved) {
                             self->setSaveError({});
                         }
                     }
                 };
-            m_storage.saveEncodedInBackground(std::move(bytes), today, this, std::move(written));
+            m_storage.saveEncodedInBackground(std::move(encode), today, this, std::move(written));
         } else {
+            SaveSize size;
+            const QByteArray bytes = m_todaySessions.dayFile(
+                date, todayStart, &size.sessions, m_todaySessions.dayFileBuffer(todayStart, expected));
+            size.bytes = bytes.size();
+            m_lastSave = size;
             m_storage.saveEncoded(bytes, today);
-            tracking(QStringLiteral("Saved %1 sessions to disk").arg(count));
+            tracking(QStringLiteral("Saved %1 sessions to disk").arg(size.sessions));
             if (earlierSaved) {
                 setSaveError({});
             }
@@ -287,7 +318,8 @@ bool AppUsageTrackingService::saveEarlierDays(qint64 todayStart) {
     }
     const bool allSaved = kept.isEmpty();
     kept.append(remaining);
-    setTodaySessions(kept);
+    // Only sessions of earlier days leave: today's file is still held whole.
+    replaceTodaySessions(kept);
     return allSaved;
 }
 

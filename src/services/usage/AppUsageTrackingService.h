@@ -50,6 +50,10 @@ public:
     QList<AppUsageSession> todaySessions() const { return m_todaySessions.sessions(); }
     // The sessions of todaySessions that started today.
     QList<AppUsageSession> sessionsStartedToday() const;
+    // Whether todaySessions holds every session of that day's file: tracking, it read the file (or
+    // found none) when it started on that day, and only its own saves have written the file since, as
+    // no one has replaced its sessions. A reader of that day may then leave the file unread.
+    bool holdsStoredDay(QDate day) const { return m_isTracking && day.isValid() && m_heldDay == day; }
     const std::optional<QString>& currentClickUpTaskId() const { return m_currentClickUpTaskId; }
     // Why the last save failed; empty once a save succeeds. Sessions that could not be written stay
     // in memory and go into the next save.
@@ -100,6 +104,8 @@ private:
     void setTracking(bool tracking);
     void setUserIdle(bool idle);
     void save(bool todayInBackground);
+    // setTodaySessions without telling holdsStoredDay otherwise.
+    void replaceTodaySessions(const QList<AppUsageSession>& sessions);
     // Writes the sessions that started before today into their days' files and drops those written
     // from the list; whether all of them were written.
     bool saveEarlierDays(qint64 todayStart);
@@ -112,10 +118,19 @@ private:
     WindowTitleCaptureService& m_accessibility;
     const SettingsStore& m_settings;
 
+    // The size of the last day file written, which sizes the next one's buffer.
+    struct SaveSize {
+        qsizetype bytes = 0;
+        qsizetype sessions = 0;
+    };
+
     bool m_isTracking = false;
     bool m_isUserIdle = false;
     std::optional<AppUsageSession> m_currentSession;
     CompactSessionList m_todaySessions;
+    SaveSize m_lastSave;
+    // The day whose file todaySessions holds whole (see holdsStoredDay); invalid when none.
+    QDate m_heldDay;
     std::optional<QString> m_currentClickUpTaskId;
     QString m_saveError;
     QTimer m_idleTimer;

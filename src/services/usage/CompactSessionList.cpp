@@ -4,6 +4,7 @@
 #include "services/usage/UsageDayWriter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <span>
 
 namespace {
@@ -25,11 +26,11 @@ bool titlesFollowCaptures(const AppUsageSession& session) {
 
 class CompactSessionList::CaptureView {
 public:
-    CaptureView(const CompactSessionList& list, const Capture& capture)
+    CaptureView(const Data& list, const Capture& capture)
         : m_list(list)
         , m_capture(capture) {}
     const QUuid& id() const { return m_capture.id; }
-    QByteArrayView title() const { return m_list.m_strings.bytes(m_capture.title); }
+    QByteArrayView title() const { return m_list.strings.bytes(m_capture.title); }
     QDateTime capturedAt() const { return dateTime(m_capture.capturedAt, m_capture.capturedAtForm); }
     bool isRedacted() const { return m_capture.isRedacted; }
     std::optional<QByteArrayView> url() const { return optionalText(m_capture.url); }
@@ -40,21 +41,21 @@ public:
 private:
     std::optional<QByteArrayView> optionalText(quint32 id) const {
         return id == UsageStringTable::none ? std::nullopt
-                                            : std::optional<QByteArrayView>(m_list.m_strings.bytes(id));
+                                            : std::optional<QByteArrayView>(m_list.strings.bytes(id));
     }
 
-    const CompactSessionList& m_list;
+    const Data& m_list;
     const Capture& m_capture;
 };
 
 class CompactSessionList::SessionView {
 public:
-    SessionView(const CompactSessionList& list, const Session& session)
+    SessionView(const Data& list, const Session& session)
         : m_list(list)
         , m_session(session) {}
     const QUuid& id() const { return m_session.id; }
-    QByteArrayView appId() const { return m_list.m_strings.bytes(m_session.appId); }
-    QByteArrayView appName() const { return m_list.m_strings.bytes(m_session.appName); }
+    QByteArrayView appId() const { return m_list.strings.bytes(m_session.appId); }
+    QByteArrayView appName() const { return m_list.strings.bytes(m_session.appName); }
     QDateTime startTime() const { return dateTime(m_session.startTime, m_session.startForm); }
     std::optional<QDateTime> endTime() const {
         return m_session.endForm == TimeForm::absent
@@ -68,12 +69,12 @@ public:
         if (m_session.titlesForm == TitlesForm::fromCaptures) {
             for (const Capture& capture : captures()) {
                 if (!capture.isRedacted) {
-                    function(m_list.m_strings.bytes(capture.title));
+                    function(m_list.strings.bytes(capture.title));
                 }
             }
         } else if (m_session.titlesForm == TitlesForm::listed) {
             for (quint32 i = 0; i < m_session.titleCount; ++i) {
-                function(m_list.m_strings.bytes(m_list.m_titles[m_session.firstTitle + i]));
+                function(m_list.strings.bytes(m_list.titles[m_session.firstTitle + i]));
             }
         }
     }
@@ -87,30 +88,46 @@ public:
 
 private:
     std::span<const Capture> captures() const {
-        return std::span<const Capture>(m_list.m_captures)
+        return std::span<const Capture>(m_list.captures)
             .subspan(m_session.firstCapture, m_session.captureCount);
     }
     std::optional<QByteArrayView> optionalText(quint32 id) const {
         return id == UsageStringTable::none ? std::nullopt
-                                            : std::optional<QByteArrayView>(m_list.m_strings.bytes(id));
+                                            : std::optional<QByteArrayView>(m_list.strings.bytes(id));
     }
 
-    const CompactSessionList& m_list;
+    const Data& m_list;
     const Session& m_session;
 };
 
-CompactSessionList::CompactSessionList(const QList<AppUsageSession>& sessions) {
-    m_sessions.reserve(size_t(sessions.size()));
+CompactSessionList::CompactSessionList()
+    : m_data(std::make_shared<Data>()) {}
+
+CompactSessionList::CompactSessionList(const QList<AppUsageSession>& sessions)
+    : CompactSessionList() {
+    m_data->sessions.reserve(size_t(sessions.size()));
     size_t captures = 0;
     for (const AppUsageSession& session : sessions) {
         captures += size_t(session.windowCaptures.size());
     }
-    m_captures.reserve(captures);
+    m_data->captures.reserve(captures);
     for (const AppUsageSession& session : sessions) {
         append(session);
     }
-    m_titles.shrink_to_fit();
-    m_strings.squeeze();
+    m_data->titles.shrink_to_fit();
+    m_data->strings.squeeze();
+}
+
+CompactSessionList::Data& CompactSessionList::ownData() {
+    if (m_data.use_count() > 1) {
+        // A copy still reads the shared data (perhaps on another thread): it stays as it is.
+        m_data = std::make_shared<Data>(*m_data);
+    } else {
+        // The last other owner may just have let go on another thread: its reads come before the
+        // changes made here.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return *m_data;
 }
 
 CompactSessionList::TimeForm CompactSessionList::formOf(const QDateTime& moment) {
@@ -122,6 +139,7 @@ QDateTime CompactSessionList::dateTime(qint64 milliseconds, TimeForm form) {
 }
 
 void CompactSessionList::append(const AppUsageSession& session) {
+    Data& data = ownData();
     Session stored;
     stored.id = session.id;
     stored.startForm = formOf(session.startTime);
@@ -130,23 +148,23 @@ void CompactSessionList::append(const AppUsageSession& session) {
         stored.endForm = formOf(*session.endTime);
         stored.endTime = session.endTime->isValid() ? session.endTime->toMSecsSinceEpoch() : 0;
     }
-    stored.appId = m_strings.intern(session.appId);
-    stored.appName = m_strings.intern(session.appName);
-    stored.clickUpTaskId = m_strings.internOptional(session.clickUpTaskId);
-    stored.projectContext = m_strings.internOptional(session.projectContext);
+    stored.appId = data.strings.intern(session.appId);
+    stored.appName = data.strings.intern(session.appName);
+    stored.clickUpTaskId = data.strings.internOptional(session.clickUpTaskId);
+    stored.projectContext = data.strings.internOptional(session.projectContext);
 
-    stored.firstCapture = quint32(m_captures.size());
+    stored.firstCapture = quint32(data.captures.size());
     stored.captureCount = quint32(session.windowCaptures.size());
     for (const WindowTitleCapture& capture : session.windowCaptures) {
-        Capture& kept = m_captures.emplace_back();
+        Capture& kept = data.captures.emplace_back();
         kept.id = capture.id;
         kept.capturedAtForm = formOf(capture.capturedAt);
         kept.capturedAt = capture.capturedAt.isValid() ? capture.capturedAt.toMSecsSinceEpoch() : 0;
-        kept.title = m_strings.intern(capture.title);
-        kept.url = m_strings.internOptional(capture.url);
-        kept.emailSubject = m_strings.internOptional(capture.emailSubject);
-        kept.emailSender = m_strings.internOptional(capture.emailSender);
-        kept.emailMailbox = m_strings.internOptional(capture.emailMailbox);
+        kept.title = data.strings.intern(capture.title);
+        kept.url = data.strings.internOptional(capture.url);
+        kept.emailSubject = data.strings.internOptional(capture.emailSubject);
+        kept.emailSender = data.strings.internOptional(capture.emailSender);
+        kept.emailMailbox = data.strings.internOptional(capture.emailMailbox);
         kept.isRedacted = capture.isRedacted;
     }
 
@@ -156,19 +174,19 @@ void CompactSessionList::append(const AppUsageSession& session) {
         stored.titlesForm = TitlesForm::fromCaptures;
     } else {
         stored.titlesForm = TitlesForm::listed;
-        stored.firstTitle = quint32(m_titles.size());
+        stored.firstTitle = quint32(data.titles.size());
         stored.titleCount = quint32(session.windowTitles->size());
         for (const QString& title : *session.windowTitles) {
-            m_titles.push_back(m_strings.intern(title));
+            data.titles.push_back(data.strings.intern(title));
         }
     }
-    m_sessions.push_back(stored);
+    data.sessions.push_back(stored);
 }
 
 QString CompactSessionList::text(quint32 id, std::vector<QString>& texts) const {
     QString& made = texts[id];
     if (made.isNull()) {
-        made = m_strings.text(id);
+        made = m_data->strings.text(id);
     }
     return made;
 }
@@ -190,7 +208,7 @@ AppUsageSession CompactSessionList::fullSession(const Session& stored, std::vect
 
     // Made in place: a capture is large to move.
     session.windowCaptures.resize(stored.captureCount);
-    auto kept = m_captures.cbegin() + stored.firstCapture;
+    auto kept = m_data->captures.cbegin() + stored.firstCapture;
     for (WindowTitleCapture& capture : session.windowCaptures) {
         capture.id = kept->id;
         capture.title = text(kept->title, texts);
@@ -220,7 +238,7 @@ AppUsageSession CompactSessionList::fullSession(const Session& stored, std::vect
         QStringList& titles = session.windowTitles.emplace();
         titles.reserve(stored.titleCount);
         for (quint32 i = 0; i < stored.titleCount; ++i) {
-            titles.append(text(m_titles[stored.firstTitle + i], texts));
+            titles.append(text(m_data->titles[stored.firstTitle + i], texts));
         }
         break;
     }
@@ -229,10 +247,10 @@ AppUsageSession CompactSessionList::fullSession(const Session& stored, std::vect
 }
 
 QList<AppUsageSession> CompactSessionList::sessions() const {
-    std::vector<QString> texts(size_t(m_strings.count()) + 1);
+    std::vector<QString> texts(size_t(m_data->strings.count()) + 1);
     QList<AppUsageSession> result;
     result.reserve(size());
-    for (const Session& stored : m_sessions) {
+    for (const Session& stored : m_data->sessions) {
         result.append(fullSession(stored, texts));
     }
     return result;
@@ -241,9 +259,9 @@ QList<AppUsageSession> CompactSessionList::sessions() const {
 QList<AppUsageSession> CompactSessionList::sessionsStartedOn(QDate day) const {
     const qint64 from = usageday::start(day).toMSecsSinceEpoch();
     const qint64 to = usageday::start(day.addDays(1)).toMSecsSinceEpoch();
-    std::vector<QString> texts(size_t(m_strings.count()) + 1);
+    std::vector<QString> texts(size_t(m_data->strings.count()) + 1);
     QList<AppUsageSession> result;
-    for (const Session& stored : m_sessions) {
+    for (const Session& stored : m_data->sessions) {
         if (stored.startForm == TimeForm::valid && stored.startTime >= from && stored.startTime < to) {
             result.append(fullSession(stored, texts));
         }
@@ -252,29 +270,45 @@ QList<AppUsageSession> CompactSessionList::sessionsStartedOn(QDate day) const {
 }
 
 bool CompactSessionList::hasSessionStartedBefore(qint64 moment) const {
-    return std::any_of(m_sessions.cbegin(), m_sessions.cend(), [moment](const Session& stored) {
+    return std::any_of(m_data->sessions.cbegin(), m_data->sessions.cend(), [moment](const Session& stored) {
         return stored.startForm != TimeForm::valid || stored.startTime < moment;
     });
 }
 
-QByteArray CompactSessionList::dayFile(const QString& date, std::optional<qint64> from,
-                                       qsizetype* written) const {
-    const auto included = [from](const Session& stored) {
-        return !from || (stored.startForm == TimeForm::valid && stored.startTime >= *from);
-    };
-    // About the size of the file, so that the buffer grows once or not at all.
-    qsizetype sessions = 0;
-    qsizetype captures = 0;
-    for (const Session& stored : m_sessions) {
-        if (included(stored)) {
-            ++sessions;
-            captures += stored.captureCount;
+namespace {
+bool startsAtOrAfter(std::optional<qint64> from, bool validStart, qint64 start) {
+    return !from || (validStart && start >= *from);
+}
+} // namespace
+
+QByteArray CompactSessionList::dayFileBuffer(std::optional<qint64> from, qsizetype expectedBytes) const {
+    qsizetype records = 0;
+    if (expectedBytes <= 0) {
+        for (const Session& stored : m_data->sessions) {
+            if (startsAtOrAfter(from, stored.startForm == TimeForm::valid, stored.startTime)) {
+                records += 1 + stored.captureCount;
+            }
         }
     }
-    UsageDayWriter writer(date, 64 + sessions * 256 + captures * 256);
-    for (const Session& stored : m_sessions) {
-        if (included(stored)) {
-            writer.appendSession(SessionView(*this, stored));
+    // Reserved once, so that the buffer does not grow (each growth leaves a larger block behind in the
+    // heap): about what a record takes with a title and an address, when nothing better is known.
+    QByteArray buffer;
+    buffer.reserve(expectedBytes > 0 ? expectedBytes : 64 + records * 320);
+    return buffer;
+}
+
+QByteArray CompactSessionList::dayFile(const QString& date, std::optional<qint64> from, qsizetype* written,
+                                       QByteArray buffer) const {
+    const Data& data = *m_data;
+    if (buffer.capacity() == 0) {
+        buffer = dayFileBuffer(from);
+    }
+    UsageDayWriter writer(date, std::move(buffer));
+    qsizetype sessions = 0;
+    for (const Session& stored : data.sessions) {
+        if (startsAtOrAfter(from, stored.startForm == TimeForm::valid, stored.startTime)) {
+            writer.appendSession(SessionView(data, stored));
+            ++sessions;
         }
     }
     if (written) {

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,13 +16,23 @@
 // The full records come back equal to those put in; every time comes back as the same moment in UTC, as
 // a day read from its file has them (a local date-time would cost a time-zone lookup to make, and
 // another on each conversion).
+//
+// Copies share what they keep, and the one that changes first takes a copy of its own (copy on
+// write), so a copy costs nothing: the periodic save hands one to the writer thread, which reads it
+// there (only the const members) while the tracker goes on appending to its own.
 class CompactSessionList {
 public:
-    CompactSessionList() = default;
+    CompactSessionList();
     explicit CompactSessionList(const QList<AppUsageSession>& sessions);
+    // Copying shares the data; there is no moving, which would leave a list without data.
+    CompactSessionList(const CompactSessionList&) = default;
+    CompactSessionList& operator=(const CompactSessionList&) = default;
+    ~CompactSessionList() = default;
 
-    qsizetype size() const { return qsizetype(m_sessions.size()); }
-    bool isEmpty() const { return m_sessions.empty(); }
+    qsizetype size() const { return qsizetype(m_data->sessions.size()); }
+    bool isEmpty() const { return m_data->sessions.empty(); }
+    // Whether this list and that one share their data (no change since one was copied from the other).
+    bool sharesDataWith(const CompactSessionList& other) const { return m_data == other.m_data; }
 
     void append(const AppUsageSession& session);
     // Every session, in the order appended.
@@ -33,9 +44,16 @@ public:
     // The day file of that day key (see UsageDayFile) holding the sessions that started at or after
     // `from` (milliseconds since 1970; all of them when not given), in the order appended: the bytes
     // UsageDayFile::toJson writes of their records, written without making the records. `written`
-    // receives how many sessions it holds.
+    // receives how many sessions it holds. It is written into `buffer`, whose reserved room is used
+    // (one from dayFileBuffer() when it has none), and the bytes are the same whatever its room.
     QByteArray dayFile(const QString& date, std::optional<qint64> from = std::nullopt,
-                       qsizetype* written = nullptr) const;
+                       qsizetype* written = nullptr, QByteArray buffer = {}) const;
+    // An empty buffer reserved for that day file: `expectedBytes` when given (the size of the last
+    // save, scaled to the sessions since), else an estimate from the counts. The heap of the thread
+    // that makes it holds it, also when another thread fills and frees it: the periodic save makes it
+    // on the GUI thread, whose heap the writer's trim gives back, as a writer thread's own heap arena
+    // would keep the pages of its last large block for good.
+    QByteArray dayFileBuffer(std::optional<qint64> from = std::nullopt, qsizetype expectedBytes = 0) const;
 
 private:
     // Whether a time is there and valid, beside its milliseconds.
@@ -71,6 +89,14 @@ private:
         TimeForm endForm = TimeForm::absent;
         TitlesForm titlesForm = TitlesForm::none;
     };
+    // What a list keeps, shared by its copies until one of them changes.
+    struct Data {
+        std::vector<Session> sessions;
+        std::vector<Capture> captures;
+        // Window titles of the sessions whose list differs from their captures' titles.
+        std::vector<quint32> titles;
+        UsageStringTable strings;
+    };
     // A kept session and its captures as UsageDayWriter reads them.
     class SessionView;
     class CaptureView;
@@ -80,10 +106,9 @@ private:
     // The text of a number, made once per call of sessions() in `texts`, so that the records share it.
     QString text(quint32 id, std::vector<QString>& texts) const;
     AppUsageSession fullSession(const Session& session, std::vector<QString>& texts) const;
+    // The data to change: this list's own, copied first when another list shares it.
+    Data& ownData();
 
-    std::vector<Session> m_sessions;
-    std::vector<Capture> m_captures;
-    // Window titles of the sessions whose list differs from their captures' titles.
-    std::vector<quint32> m_titles;
-    UsageStringTable m_strings;
+    // Never null. Shared with the copies; changed only through ownData().
+    std::shared_ptr<Data> m_data;
 };

@@ -2,6 +2,16 @@
 
 UsageDayWriter::UsageDayWriter(const QString& date, qsizetype reserve) {
     m_out.reserve(reserve);
+    start(date);
+}
+
+UsageDayWriter::UsageDayWriter(const QString& date, QByteArray buffer)
+    : m_out(std::move(buffer)) {
+    m_out.resize(0);
+    start(date);
+}
+
+void UsageDayWriter::start(const QString& date) {
     m_out.append("{\"date\":");
     text(date);
     m_out.append(",\"sessions\":[");

@@ -27,6 +27,8 @@ class UsageDayWriter {
 public:
     // Starts the file of that day key; `reserve` is the number of bytes expected.
     explicit UsageDayWriter(const QString& date, qsizetype reserve = 0);
+    // The same, written into that buffer (emptied first, its reserved room kept).
+    UsageDayWriter(const QString& date, QByteArray buffer);
 
     template <typename SessionView>
     void appendSession(const SessionView& session);
@@ -52,6 +54,7 @@ private:
     }
     template <typename CaptureView>
     void appendCapture(const CaptureView& capture);
+    void start(const QString& date);
 
     QByteArray m_out;
     bool m_firstSession = true;

@@ -2,6 +2,7 @@
 // today merges its file with the tracker's memory by session id; other days come from their files;
 // deleting today clears the tracker's memory only once the file is gone.
 #include "support/FakeClock.h"
+#include "support/LogCapture.h"
 #include "support/TaskAwait.h"
 #include "support/TestData.h"
 #include "support/TestMain.h"
@@ -109,6 +110,33 @@ private Q_SLOTS:
         QCOMPARE(summary->date, day());
         QCOMPARE(names(summary), shown);
         QVERIFY(!summary->filterStart && !summary->filterEnd);
+    }
+
+    // While tracking, the tracker holds today's file whole since it read it: today comes from memory,
+    // and the file is not read again (here a file broken behind its back would be). Once its sessions
+    // are replaced, or tracking stops, the file is read again.
+    void todayComesFromTheTrackerThatHoldsItsFile() {
+        const AppUsageSession files = named(u"Files", QStringLiteral("09:00"), QStringLiteral("09:30"));
+        const AppUsageSession browser = named(u"Browser", QStringLiteral("08:00"), QStringLiteral("08:30"));
+        m_storage->save({files, browser}, day());
+        m_tracker->service.startTracking();
+        QVERIFY(m_tracker->service.holdsStoredDay(day()));
+        QVERIFY(!m_tracker->service.holdsStoredDay(day().addDays(1)));
+        QFile broken(m_storage->filePath(day()));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("{ not a usage day");
+        broken.close();
+        UsageDayLoader loader(*m_storage, &m_tracker->service);
+
+        LogCapture log;
+        QCOMPARE(names(loader.readDay(day())), (QStringList{"Browser", "Files"})); // by their start
+        QVERIFY(log.lines(Log::Level::error).isEmpty());
+
+        m_tracker->service.setTodaySessions({files});
+        QVERIFY(!m_tracker->service.holdsStoredDay(day()));
+        QCOMPARE(names(loader.readDay(day())), QStringList{"Files"});
+        QCOMPARE(log.lines(Log::Level::error).size(), 1); // the file was read
+        m_tracker->service.stopTracking();
     }
 
     void otherDaysComeFromTheirFiles() {

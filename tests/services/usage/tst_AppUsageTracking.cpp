@@ -295,6 +295,36 @@ private Q_SLOTS:
         QCOMPARE(readTestFile(rig.storage.filePath(day())), written);
     }
 
+    // The periodic save writes the day as it was when the save was asked: a session that ends while
+    // the writer thread encodes stays out of that file and goes into the next, whose buffer is sized
+    // from the first; both files are the records' encoding to the byte.
+    void thePeriodicSaveWritesTheDayAsItWasAsked() {
+        FakeClock clock(at(QStringLiteral("23:00")));
+        Rig rig;
+        rig.storage.save(syntheticusage::sessions(400, 4000), day());
+        rig.front.activate(rig.front.window(QStringLiteral("a"), QStringLiteral("A")));
+        rig.tracker.startTracking();
+        clock.advance(120);
+        rig.front.activate(rig.front.window(QStringLiteral("b"), QStringLiteral("B")));
+        const QList<AppUsageSession> asked = rig.tracker.todaySessions();
+        const QString date = usageday::key(day());
+
+        rig.tracker.saveDataInBackground();
+        clock.advance(60);
+        rig.front.activate(rig.front.window(QStringLiteral("c"), QStringLiteral("C"))); // B ends
+        rig.storage.waitForWrites();
+        QCOMPARE(readTestFile(rig.storage.filePath(day())), (UsageDayFile{date, asked}.toJson()));
+        QCoreApplication::processEvents(); // the write's end
+
+        rig.tracker.saveDataInBackground();
+        rig.storage.waitForWrites();
+        const QList<AppUsageSession> later = rig.tracker.todaySessions();
+        QCOMPARE(later.size(), asked.size() + 1);
+        QCOMPARE(later.last().appName, QStringLiteral("B"));
+        QCOMPARE(readTestFile(rig.storage.filePath(day())), (UsageDayFile{date, later}.toJson()));
+        rig.tracker.stopTracking();
+    }
+
     // The save at quit and the periodic one alike; today's file is written from the compact form.
     void sessionsGoToTheFileOfTheDayTheyStarted_data() {
         QTest::addColumn<bool>("inBackground");

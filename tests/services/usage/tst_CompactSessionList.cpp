@@ -1,14 +1,20 @@
 // The tracker's compact form of the ended sessions: what goes in comes back equal, every time as the
 // same moment in UTC, optional texts absent or empty as they were, window titles of their own, texts
 // shared by many sessions while the table grows, the start-day filter at midnight, and the day file
-// written from the compact form, the same to the byte as the records' encoding.
+// written from the compact form, the same to the byte as the records' encoding, also from a copy read on
+// another thread while the list grows.
 #include "support/TestMain.h"
 
 #include "services/usage/CompactSessionList.h"
 #include "services/usage/UsageDay.h"
 #include "services/usage/UsageDayFile.h"
+#include "support/SyntheticUsageDay.h"
 #include "support/TestData.h"
 #include "support/UsageSamples.h"
+
+#include <QThread>
+
+#include <memory>
 
 using namespace usagesamples;
 
@@ -146,12 +152,48 @@ private Q_SLOTS:
             oneByOne.append(session);
         }
         for (const CompactSessionList& list : {CompactSessionList(sessions), oneByOne}) {
-            qsizetype written = -1;
-            const QByteArray bytes = list.dayFile(date, std::nullopt, &written);
-            QCOMPARE(bytes, (UsageDayFile{date, list.sessions()}.toJson()));
-            QCOMPARE(bytes, (UsageDayFile{date, sessions}.toJson()));
-            QCOMPARE(written, sessions.size());
+            // A buffer given or made there, too small, far too large or holding bytes: the same bytes.
+            QByteArray used = onHeap("left from an earlier save").toUtf8();
+            used.reserve(1 << 16);
+            for (const QByteArray& buffer : {QByteArray(), list.dayFileBuffer(std::nullopt, 1),
+                                             list.dayFileBuffer(std::nullopt, 1 << 20), used}) {
+                qsizetype written = -1;
+                const QByteArray bytes = list.dayFile(date, std::nullopt, &written, buffer);
+                QCOMPARE(bytes, (UsageDayFile{date, list.sessions()}.toJson()));
+                QCOMPARE(bytes, (UsageDayFile{date, sessions}.toJson()));
+                QCOMPARE(written, sessions.size());
+            }
         }
+    }
+
+    // A copy shares the data until one of them changes: the one appended to takes its own, and the
+    // copy keeps the sessions it had, also while it is read on another thread as the list grows (the
+    // periodic save encodes such a copy on the writer thread). Without the copy on write the growing
+    // arrays would move under the reader (a use after free under the sanitizers).
+    void aCopyKeepsItsSessionsWhileTheListGrows() {
+        const QList<AppUsageSession> first = syntheticusage::sessions(200, 2000);
+        const QList<AppUsageSession> more = syntheticusage::sessions(300, 900);
+        CompactSessionList list(first);
+        const CompactSessionList copy = list;
+        QVERIFY(copy.sharesDataWith(list));
+        const QString date = onHeap("2025-03-14");
+        const QByteArray expected = UsageDayFile{date, first}.toJson();
+
+        QByteArray encoded;
+        std::unique_ptr<QThread> reader(QThread::create([&copy, &encoded, date] {
+            for (int i = 0; i < 5; ++i) {
+                encoded = copy.dayFile(date);
+            }
+        }));
+        reader->start();
+        for (const AppUsageSession& session : more) {
+            list.append(session);
+        }
+        QVERIFY(reader->wait());
+        QVERIFY(!copy.sharesDataWith(list));
+        QCOMPARE(encoded, expected);
+        QCOMPARE(copy.sessions(), first);
+        QCOMPARE(list.sessions(), first + more);
     }
 
     // From a moment on: only the sessions that started at or after it, in their order; those without
