@@ -45,7 +45,7 @@ for tool in "$bare_tray" "$tray_watch" "$click_paint" "$heavy_day"; do
 done
 [ "${PENDLOW_TEST_DESKTOP:-}" != xfce ] ||
     loopback_fail "the start is timed on the XEmbed tray's ReparentNotify: run without PENDLOW_TEST_DESKTOP=xfce"
-command -v perf >/dev/null || loopback_fail "perf is needed (apt-get install linux-perf)"
+command -v perf >/dev/null || loopback_fail "perf is needed (linux-perf, scripts/install-deps.sh test)"
 bare_instance=$(basename "$bare_tray")
 missed=0
 rows=()
