@@ -38,9 +38,9 @@ using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
 
 std::string instanceName(xcb_connection_t* connection, xcb_window_t window) {
     const Owned<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
-                               nullptr),
+        xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
+            nullptr),
         &std::free);
     if (!reply || xcb_get_property_value_length(reply.get()) <= 0) {
         return {};
@@ -79,8 +79,8 @@ int findColour(xcb_connection_t* connection, xcb_window_t window, uint32_t rgb) 
     }
     const Owned<xcb_get_image_reply_t> image(
         xcb_get_image_reply(connection,
-                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width,
-                                          geometry->height, ~0U),
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                          geometry->width, geometry->height, ~0U),
                             nullptr),
         &std::free);
     if (!image || image->depth < 24) {
@@ -101,7 +101,8 @@ int findColour(xcb_connection_t* connection, xcb_window_t window, uint32_t rgb) 
         for (int x = 0; x < width; ++x) {
             const uint32_t pixel = pixels[y * width + x];
             const int distance = std::abs(int(pixel >> 16 & 0xff) - wantRed) +
-                                 std::abs(int(pixel >> 8 & 0xff) - wantGreen) + std::abs(int(pixel & 0xff) - wantBlue);
+                                 std::abs(int(pixel >> 8 & 0xff) - wantGreen) +
+                                 std::abs(int(pixel & 0xff) - wantBlue);
             if (distance <= 24) {
                 ++found;
                 left = std::min(left, x);
@@ -123,8 +124,8 @@ int findColour(xcb_connection_t* connection, xcb_window_t window, uint32_t rgb) 
     const Owned<xcb_translate_coordinates_reply_t> origin(
         xcb_translate_coordinates_reply(
             connection,
-            xcb_translate_coordinates(connection, window, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root,
-                                      0, 0),
+            xcb_translate_coordinates(connection, window,
+                                      xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root, 0, 0),
             nullptr),
         &std::free);
     if (!origin) {
@@ -151,7 +152,8 @@ int main(int argc, char* argv[]) {
         const auto window = xcb_window_t(std::strtoul(argv[2], nullptr, 0));
         const int status = std::strcmp(argv[1], "--close") == 0
                                ? closeWindow(connection, window)
-                               : findColour(connection, window, uint32_t(std::strtoul(argc > 3 ? argv[3] : "", nullptr, 16)));
+                               : findColour(connection, window,
+                                            uint32_t(std::strtoul(argc > 3 ? argv[3] : "", nullptr, 16)));
         xcb_disconnect(connection);
         return status;
     }

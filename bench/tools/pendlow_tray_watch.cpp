@@ -38,9 +38,9 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
 // The window's WM_CLASS instance name (the first of its two strings).
 std::string instanceName(xcb_connection_t* connection, xcb_window_t window) {
     const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
-                               nullptr),
+        xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
+            nullptr),
         &std::free);
     if (!reply || xcb_get_property_value_length(reply.get()) <= 0) {
         return {};
@@ -51,9 +51,9 @@ std::string instanceName(xcb_connection_t* connection, xcb_window_t window) {
 
 bool hasProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
     const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
-                               nullptr),
+        xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
+            nullptr),
         &std::free);
     return reply && reply->type != XCB_ATOM_NONE;
 }
@@ -124,8 +124,8 @@ int main(int argc, char* argv[]) {
     }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_generic_error_t* error =
-        xcb_request_check(connection, xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask));
+    xcb_generic_error_t* error = xcb_request_check(
+        connection, xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask));
     if (error) {
         std::fprintf(stderr, "pendlow-tray-watch: cannot watch the root window\n");
         return 1;
