@@ -21,9 +21,10 @@
 #     run from the start in two more pendlow processes of their own data folders (usage tracking on, the
 #     popover on its Activity tab: the only settings changed), beside the rest, for their first periodic
 #     save (300 s after tracking starts): resident memory at start, after that save and after a report
-#     window opened from the popover and closed; the GUI thread's CPU over the save (its thread's
-#     schedstat sampled every 50 ms around the day file's rewrite, less its idle rate: the encoding on
-#     the GUI thread; a refresh falling in that window is flagged).
+#     window opened from the popover and closed; the GUI thread's CPU over the save (the GUI threads'
+#     schedstat of both sampled every 50 ms around the heavy day file's rewrite, each less its idle
+#     rate, the empty day's taken from the heavy day's: the encoding on the GUI thread; both refresh at
+#     the same moments, and a refresh falling in that window is flagged).
 # Prints each figure, the floor's, the ratio, the target met or missed and the 1-min load average, then
 # the same as a Markdown table for docs/performance.md. Exits 1 when a target is missed and
 # PENDLOW_BENCH_STRICT=1 (the targets hold on a quiet machine).
@@ -191,19 +192,22 @@ day_file="${DAY_FOLDER[heavy]}/data/Pendlow/usage/$(date +%Y-%m-%d).json"
 for name in heavy empty; do
     (sleep 30 && { process_rss_kb "${DAY_PID[$name]}"; load; } >"$day_root/rss-start-$name") &
 done
-# The GUI thread's CPU time (its schedstat: the thread whose id is the PID) and the day file's time, every
-# 50 ms from 285 s after the heavy day's start until 1 s after the file is rewritten (at most 345 s).
+# The GUI threads' CPU time (the schedstat of the thread whose id is the PID) of both day instances and
+# the heavy day file's time, every 50 ms from 285 s after the start until 1 s after the file is rewritten
+# (at most 345 s).
 save_samples="$day_root/save-samples"
 (
-    pid=${DAY_PID[heavy]}
+    heavy=${DAY_PID[heavy]}
+    empty=${DAY_PID[empty]}
     sleep 285
     before=$(stat -c %.3Y "$day_file" 2>/dev/null || echo 0)
     rewritten=""
     end=$(awk -v t="${DAY_START[heavy]}" 'BEGIN {printf "%.3f", t + 345}')
     while awk -v n="$EPOCHREALTIME" -v e="$end" 'BEGIN {exit !(n < e)}'; do
-        read -r cpu _ <"/proc/$pid/task/$pid/schedstat" || break
+        read -r heavy_cpu _ <"/proc/$heavy/task/$heavy/schedstat" || break
+        read -r empty_cpu _ <"/proc/$empty/task/$empty/schedstat" || break
         mtime=$(stat -c %.3Y "$day_file" 2>/dev/null || echo 0)
-        echo "$EPOCHREALTIME $cpu $mtime $(grep -c 'time_entries?' "$day_requests")"
+        echo "$EPOCHREALTIME $heavy_cpu $empty_cpu $mtime $(grep -c 'time_entries?' "$day_requests")"
         if [ -z "$rewritten" ] && [ "$mtime" != "$before" ]; then
             rewritten=$EPOCHREALTIME
         fi
@@ -294,24 +298,30 @@ rss_of_day() { process_rss_kb "${DAY_PID[$1]}"; }
 # ---- The day instances: after their first periodic save, then after a report window opened and closed.
 wait "$save_sampler" || true
 save_load=$(load)
-# The GUI thread's part of the save: its CPU over [rewrite - 1.5 s, rewrite + 0.5 s] less its rate over
-# the samples before that window; "refresh" when a refresh's request fell inside the window.
-read -r save_ms save_refresh < <(awk -v before="$(head -1 "$save_samples" | cut -d' ' -f3)" '
-    {t[NR] = $1; c[NR] = $2; m[NR] = $3; q[NR] = $4}
+# The GUI thread's part of the save: the heavy day's GUI-thread CPU over [rewrite - 1.5 s, rewrite + 0.5 s]
+# less its rate before that window, less the same of the empty day over the same seconds (both refresh
+# at the same moments, 60 s apart from their start: a refresh in the window falls on both); "refresh"
+# when one fell inside the window.
+read -r save_ms save_refresh < <(awk -v before="$(head -1 "$save_samples" | cut -d' ' -f4)" '
+    {t[NR] = $1; h[NR] = $2; e[NR] = $3; m[NR] = $4; q[NR] = $5}
     END {
         for (i = 1; i <= NR; i++) if (m[i] != before) {r = t[i]; break}
         if (r == "") {print "not-measured -"; exit}
         for (i = 1; i <= NR; i++) {
             if (t[i] < r - 1.5) {b = i; continue}
-            if (a == "") a = i
             if (t[i] <= r + 0.5) z = i
         }
-        if (b == "" || b < 2 || a == "") {print "not-measured -"; exit}
-        rate = (c[b] - c[1]) / (t[b] - t[1])
-        part = (c[z] - c[b]) - rate * (t[z] - t[b])
-        printf "%.2f %s\n", part / 1e6, (q[z] > q[b]) ? "refresh" : "-"
-    }' "$save_samples")
-[ "$save_ms" = not-measured ] && save_ms="not measured"
+        if (b == "" || b < 2 || z == "") {print "not-measured -"; exit}
+        span = t[z] - t[b]
+        heavy = (h[z] - h[b]) - (h[b] - h[1]) / (t[b] - t[1]) * span
+        empty = (e[z] - e[b]) - (e[b] - e[1]) / (t[b] - t[1]) * span
+        printf "%.2f %s\n", (heavy - empty) / 1e6, (q[z] > q[b]) ? "refresh" : "-"
+    }' "$save_samples" || true)
+if [ "${save_ms:-not-measured}" = not-measured ]; then
+    save_ms="not measured"
+    save_refresh=-
+    echo "TODO: the save's part on the GUI thread: not measured (no rewrite of the heavy day file seen 285-345 s after its start)"
+fi
 rss_save_heavy=$(rss_of_day heavy)
 rss_save_empty=$(rss_of_day empty)
 
@@ -371,7 +381,7 @@ row "no timer, icon pulsing: wake-ups a second (same)" "${icon[2]}" "${icon[3]}"
 row "heavy day over an empty day, at start (tracking on)" "$(plus "$rss_start_heavy" "$rss_start_empty")" - MB max 6 "$start_heavy_load"
 row "heavy day over an empty day, after the first save" "$(plus "$rss_save_heavy" "$rss_save_empty")" - MB max 6 "$save_load"
 row "heavy day over an empty day, after a report closed" "$(plus "$rss_closed_heavy" "$rss_closed_empty")" - MB max 6 "$closed_load"
-save_label="heavy day: the save's part on the GUI thread (CPU)"
+save_label="heavy day: the save's part on the GUI thread (CPU, less the empty day's)"
 [ "$save_refresh" = refresh ] && save_label="$save_label, a refresh in the window"
 row "$save_label" "$save_ms" - ms max 2 "$save_load"
 report_limit=150
