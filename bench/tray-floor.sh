@@ -329,7 +329,7 @@ rss_save_empty=$(rss_of_day empty)
 # and times it to the report window painted; then closes the report and the popover.
 report_ms=""
 open_report() {
-    local name=$1 instance="pendlow-$1" x y popover button report timing
+    local name=$1 instance="pendlow-$1" x y popover button button_x button_y report timing
     read -r x y < <(tray_icon_centre "$instance")
     click_at "$x" "$y"
     for _ in $(seq 1 400); do
@@ -338,11 +338,17 @@ open_report() {
         sleep 0.05
     done
     [ -n "$popover" ] || loopback_fail "the $name day's popover did not open"
-    sleep 1
     # The report button's symbol and text are the Activity tab's purple, its lowest purple item.
-    button=$("$click_paint" --find "$popover" af52de) || loopback_fail "no \"View Full Report\" in the $name day's popover"
+    button=""
+    for _ in $(seq 1 20); do
+        sleep 0.5
+        button=$("$click_paint" --find "$popover" af52de) && break
+    done
+    [ -n "$button" ] || loopback_fail "no \"View Full Report\" in the $name day's popover"
+    read -r button_x button_y <<<"$button"
     report_load=$(load)
-    timing=$("$click_paint" "$instance" 400 $button 30) || loopback_fail "the $name day's report window was not painted"
+    timing=$("$click_paint" "$instance" 400 "$button_x" "$button_y" 30) ||
+        loopback_fail "the $name day's report window was not painted"
     [ "$name" = heavy ] && report_ms=$(awk '{printf "%.0f", $2}' <<<"$timing")
     sleep 2
     for report in $(xwininfo -root -children 2>/dev/null | awk -v want="(\"$instance\" " 'index($0, want) {print $1}'); do
