@@ -222,6 +222,8 @@ save_sampler=$!
 # ---- Start to tray icon: alternate starts, so that a change of load falls on both.
 start_loopback_clickup --entries 200
 configure_pendlow
+# The timed starts exec pendlow from the watcher: the address goes through the environment.
+export PENDLOW_CLICKUP_API_URL="http://127.0.0.1:$LOOPBACK_PORT/api/v2"
 app_starts=()
 bare_starts=()
 start_load=$(load)
@@ -329,7 +331,7 @@ rss_save_empty=$(rss_of_day empty)
 # and times it to the report window painted; then closes the report and the popover.
 report_ms=""
 open_report() {
-    local name=$1 instance="pendlow-$1" x y popover button button_x button_y report timing
+    local name=$1 instance="pendlow-$1" x y popover middle_x middle_y button button_x button_y report timing
     read -r x y < <(tray_icon_centre "$instance")
     click_at "$x" "$y"
     for _ in $(seq 1 400); do
@@ -338,7 +340,13 @@ open_report() {
         sleep 0.05
     done
     [ -n "$popover" ] || loopback_fail "the $name day's popover did not open"
-    # The report button's symbol and text are the Activity tab's purple, its lowest purple item.
+    # The report button closes the Activity tab's list, below the fold on the heavy day: the wheel
+    # scrolls the list down over its middle, as a user does. The button's symbol and text are the tab's
+    # purple, its lowest purple item.
+    sleep 1
+    read -r middle_x middle_y < <(xwininfo -id "$popover" | window_centre)
+    xdotool mousemove "$middle_x" "$middle_y"
+    xdotool click --repeat 20 --delay 20 5
     button=""
     for _ in $(seq 1 20); do
         sleep 0.5
