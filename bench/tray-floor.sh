@@ -130,18 +130,28 @@ click_at() {
 }
 
 # timed_start <instance> <variable for the pid> <program> [args]: starts the program through the tray
-# watcher; sets icon_ms to its start to tray icon, in milliseconds.
+# watcher; sets icon_ms to its start to tray icon, in milliseconds. A start whose icon the tray has not
+# embedded within 20 s (seen now and then from trayer, under load) is ended and made again, and counted.
+retried_starts=0
 timed_start() {
-    local instance=$1 pid_var=$2 result="$LOOPBACK_DIR/icon-$1"
+    local instance=$1 pid_var=$2 result="$LOOPBACK_DIR/icon-$1" attempt pid
     shift 2
-    "$tray_watch" "$instance" "$result" "$@" >/dev/null 2>&1 &
-    printf -v "$pid_var" '%s' "$!"
-    for _ in $(seq 1 1200); do
-        [ -s "$result" ] && break
-        sleep 0.05
+    for attempt in 1 2 3; do
+        "$tray_watch" "$instance" "$result" "$@" >/dev/null 2>&1 &
+        pid=$!
+        printf -v "$pid_var" '%s' "$pid"
+        for _ in $(seq 1 400); do
+            [ -s "$result" ] && break
+            sleep 0.05
+        done
+        icon_ms=$(cat "$result" 2>/dev/null || echo timeout)
+        [ -n "$icon_ms" ] && [ "$icon_ms" != timeout ] && return 0
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        retried_starts=$((retried_starts + 1))
+        sleep 1
     done
-    icon_ms=$(cat "$result" 2>/dev/null || echo timeout)
-    [ "$icon_ms" != timeout ] || loopback_fail "$instance: its tray icon was not embedded within 60 s"
+    loopback_fail "$instance: its tray icon was not embedded in three starts"
 }
 start_bare() {
     "$bare_tray" >/dev/null 2>&1 &
@@ -218,6 +228,10 @@ save_samples="$day_root/save-samples"
     done
 ) >"$save_samples" 2>/dev/null &
 save_sampler=$!
+
+# Their icons in the tray first: the timed starts below do not dock beside them.
+tray_icon_centre pendlow-heavy >/dev/null
+tray_icon_centre pendlow-empty >/dev/null
 
 # ---- Start to tray icon: alternate starts, so that a change of load falls on both.
 start_loopback_clickup --entries 200
@@ -406,6 +420,7 @@ else
     row "heavy day: \"View Full Report\" click to painted (load > 4: not judged)" "$report_ms" - ms none - "$report_load"
 fi
 echo "heavy day RSS: at start $(mb "$rss_start_heavy") MB, after the save $(mb "$rss_save_heavy") MB, after a report closed $(mb "$rss_closed_heavy") MB (empty day: $(mb "$rss_start_empty"), $(mb "$rss_save_empty"), $(mb "$rss_closed_empty") MB)"
+[ "$retried_starts" = 0 ] || echo "starts made again (icon not embedded within 20 s): $retried_starts"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 echo
