@@ -1,6 +1,7 @@
 // The floor the tray process is measured against: what any Qt Widgets tray application costs. A bare
-// Qt 6 tray icon (a 22 px orange disc) whose tooltip is set to the time once a second, and a 340 px
-// wide window built on the first click on the icon; a click shows it under the icon, the next hides it.
+// Qt 6 tray icon (a 22 px orange disc) that swaps its image once a second (the disc and a dimmed disc,
+// as a blinking record dot does) and sets its tooltip to the time, and a 340 px wide window built on the
+// first click on the icon; a click shows it under the icon, the next hides it.
 //   pendlow-bare-tray
 #include <QApplication>
 #include <QDateTime>
@@ -33,21 +34,27 @@ std::unique_ptr<QWidget> buildWindow() {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    QImage disc(22, 22, QImage::Format_ARGB32_Premultiplied);
-    disc.fill(Qt::transparent);
-    {
-        QPainter painter(&disc);
+    const auto disc = [](const QColor& colour) {
+        QImage image(22, 22, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0xff, 0x95, 0x00));
+        painter.setBrush(colour);
         painter.drawEllipse(QRectF(2, 2, 18, 18));
-    }
-    QSystemTrayIcon tray(QIcon(QPixmap::fromImage(disc)));
+        painter.end();
+        return QIcon(QPixmap::fromImage(image));
+    };
+    const QIcon frames[] = {disc(QColor(0xff, 0x95, 0x00)), disc(QColor(0xff, 0x95, 0x00, 0x60))};
+    QSystemTrayIcon tray(frames[0]);
     tray.setToolTip(QStringLiteral("bare"));
     tray.show();
     QTimer clock;
     clock.setInterval(1000);
-    QObject::connect(&clock, &QTimer::timeout, &tray, [&tray] {
+    int second = 0;
+    QObject::connect(&clock, &QTimer::timeout, &tray, [&] {
+        ++second;
+        tray.setIcon(frames[second % 2]);
         tray.setToolTip(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")));
     });
     clock.start();
