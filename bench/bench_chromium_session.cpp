@@ -33,7 +33,7 @@ void withoutTitle(benchmark::State& state) {
 } // namespace
 
 // Sizes in kB.
-BENCHMARK(byWindowTitle)->Arg(1200)->Arg(9300)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(withoutTitle)->Arg(1200)->Arg(9300)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(byWindowTitle)->Arg(1200)->Arg(9300)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(withoutTitle)->Arg(1200)->Arg(9300)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

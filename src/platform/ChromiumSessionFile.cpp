@@ -269,15 +269,17 @@ QList<Candidate> candidates(const Session& session) {
     }
     for (auto window = windows.begin(); window != windows.end(); ++window) {
         QList<qsizetype>& tabs = window.value();
-        std::sort(tabs.begin(), tabs.end(), [&all](qsizetype a, qsizetype b) {
-            const Candidate& left = all[a];
-            const Candidate& right = all[b];
-            return std::pair(left.tab->position, left.navigation->written) <
-                   std::pair(right.tab->position, right.navigation->written);
-        });
         const qint32 selected = session.selectedPosition.value(window.key(), -1);
         if (selected >= 0) {
-            all[tabs[std::min<qsizetype>(selected, tabs.size() - 1)]].front = true;
+            // The selected place among the window's tabs in their order, found without sorting them.
+            const auto place = tabs.begin() + std::min<qsizetype>(selected, tabs.size() - 1);
+            std::nth_element(tabs.begin(), place, tabs.end(), [&all](qsizetype a, qsizetype b) {
+                const Candidate& left = all[a];
+                const Candidate& right = all[b];
+                return std::pair(left.tab->position, left.navigation->written) <
+                       std::pair(right.tab->position, right.navigation->written);
+            });
+            all[*place].front = true;
         } else {
             // No selection written: the tab navigated last.
             const auto newest =
@@ -313,6 +315,22 @@ BrowserTab tabOf(const QByteArray& file, const Candidate& candidate) {
                       QString()};
 }
 
+// Whether a window titled windowTitle may show the untitled page at url (its UTF-8 bytes): its title
+// then begins with the address, with or without the scheme. A test of the first letter, before the
+// address is decoded and parsed (which would cost more than the rest of a look-up among many untitled
+// tabs).
+bool mayShowAddress(const QString& windowTitle, QByteArrayView url) {
+    const qsizetype scheme = url.indexOf("://");
+    if (windowTitle.isEmpty() || url.isEmpty() || scheme < 0 || scheme + 3 >= url.size() ||
+        url[scheme + 3] == '%' || quint8(url[0]) >= 0x80 || quint8(url[scheme + 3]) >= 0x80 ||
+        url.contains("xn--") || url.contains("XN--")) {
+        return true; // an address whose shown form may begin otherwise
+    }
+    const QChar first = windowTitle.front().toCaseFolded();
+    return first == QChar(QLatin1Char(url[0])).toCaseFolded() ||
+           first == QChar(QLatin1Char(url[scheme + 3])).toCaseFolded();
+}
+
 // The tab of one session file, and whether the window's title vouches for it.
 struct Answer {
     BrowserTab tab;
@@ -345,8 +363,15 @@ Answer answer(const QByteArray& file, const QString& windowTitle) {
     const Candidate* best = nullptr;
     qsizetype bestTitle = -1;
     for (const Candidate& candidate : all) {
+        // The address counts only for a page without a title.
         const QString title = utf16(file, candidate.navigation->title);
-        if (!browserwindowtitle::shows(windowTitle, title, utf8(file, candidate.navigation->url))) {
+        const Span address = candidate.navigation->url;
+        if (title.isEmpty() &&
+            !mayShowAddress(windowTitle, QByteArrayView(file.constData() + address.offset, address.size))) {
+            continue;
+        }
+        if (!browserwindowtitle::shows(windowTitle, title,
+                                       title.isEmpty() ? utf8(file, address) : QString())) {
             continue;
         }
         const auto rank = [](const Candidate& c, qsizetype titleSize) {
