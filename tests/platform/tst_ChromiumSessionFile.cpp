@@ -5,6 +5,7 @@
 // DevTools answer kept in front where a browser gives one.
 #include "support/TestMain.h"
 
+#include "platform/ChromiumDevTools.h"
 #include "platform/ChromiumSessionFile.h"
 #include "support/ChromiumSessionBytes.h"
 #include "support/TaskAwait.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -273,6 +275,33 @@ private Q_SLOTS:
             *awaitTask(ChromiumSessionFile({nothing.path()}).activeTab(onHeap(u"Docs"))).value;
         QVERIFY(!missing.found());
         QVERIFY(!missing.problem.isEmpty());
+    }
+
+    // One list of browser folders for both sources: a session file in the snap package's folder is
+    // read, and the DevTools ports announced in the folders under the configuration folder and in a
+    // Flatpak package's are tried, in the list's order, before 9222.
+    void oneListOfBrowserFolders() {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + u"/.config"_s));
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            oldConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        write(home.path() +
+                  u"/.var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser/DevToolsActivePort"_s,
+              "9444\n/devtools/browser/b\n", 0);
+        write(home.path() + u"/.config/google-chrome/DevToolsActivePort"_s, "9333\n/devtools/browser/a\n", 0);
+        QCOMPARE(ChromiumDevTools::announcedPorts(),
+                 (QList<quint16>{9333, 9444, ChromiumDevTools::defaultPort}));
+
+        write(home.path() + u"/snap/chromium/common/chromium/Default/Sessions/Session_1"_s,
+              fixture(u"Session_second"_s), 0);
+        ChromiumSessionFile source;
+        QCOMPARE(awaitTask(source.activeTab(onHeap(u"Delta - Chromium"))).value->url,
+                 u"http://127.0.0.1:8765/delta.html?from=chromium"_s);
     }
 
     // A live answer (a DevTools port is open) comes first; without one, the session file answers.
