@@ -8,13 +8,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -105,10 +107,13 @@ struct Navigation {
 };
 
 struct Tab {
+    explicit Tab(std::pmr::memory_resource* memory)
+        : navigations(memory) {}
+
     std::optional<qint32> window;
     qint32 position = -1;
     std::optional<qint32> selected; // navigation index
-    std::map<qint32, Navigation> navigations;
+    std::pmr::map<qint32, Navigation> navigations;
     bool closed = false;
 
     // The selected navigation, else the one above it (as the browser restores it), else the last;
@@ -137,7 +142,7 @@ struct Tab {
         }
         navigations.erase(navigations.lower_bound(qint32(index)),
                           navigations.lower_bound(qint32(std::min<qint64>(index + count, INT32_MAX))));
-        std::map<qint32, Navigation> moved;
+        std::pmr::map<qint32, Navigation> moved(navigations.get_allocator());
         for (auto at = navigations.lower_bound(qint32(index)); at != navigations.end();) {
             auto node = navigations.extract(at++);
             node.key() = qint32(node.key() - count);
@@ -147,14 +152,20 @@ struct Tab {
     }
 };
 
+// What the commands leave: the tabs (in memory taken in large blocks and given back at once, not
+// tab by tab), the windows' selections, the closed windows (sorted once replayed).
 struct Session {
-    QHash<qint32, Tab> tabs;
+    std::pmr::monotonic_buffer_resource memory;
+    std::pmr::unordered_map<qint32, Tab> tabs{&memory};
     QHash<qint32, qint32> selectedPosition; // window id → position of its selected tab
-    QSet<qint32> closedWindows;
+    std::vector<qint32> closedWindows;
     std::optional<qint32> activeWindow;
 
+    Tab& tab(qint32 id) { return tabs.try_emplace(id, &memory).first->second; }
+
     bool open(const Tab& tab) const {
-        return !tab.closed && !(tab.window && closedWindows.contains(*tab.window));
+        return !tab.closed &&
+               !(tab.window && std::binary_search(closedWindows.cbegin(), closedWindows.cend(), *tab.window));
     }
 };
 
@@ -167,7 +178,7 @@ void replay(const QByteArray& file, Session& session) {
         const quint16 size = quint16(quint8(file[offset]) | (quint8(file[offset + 1]) << 8));
         offset += 2;
         if (size == 0 || size > file.size() - offset) {
-            return;
+            break;
         }
         const auto id = quint8(file[offset]);
         Reader payload(file, offset + 1, size - 1);
@@ -181,7 +192,7 @@ void replay(const QByteArray& file, Session& session) {
             const std::optional<Span> url = payload.string(1);
             const std::optional<Span> title = payload.string(2);
             if (pickled && tab && index && url && title && *index >= 0) {
-                session.tabs[*tab].navigations.insert_or_assign(*index, Navigation{*url, *title, ordinal});
+                session.tab(*tab).navigations.insert_or_assign(*index, Navigation{*url, *title, ordinal});
             }
             continue;
         }
@@ -194,33 +205,33 @@ void replay(const QByteArray& file, Session& session) {
         switch (id) {
         case setTabWindow:
             if (second) {
-                session.tabs[*second].window = *first;
+                session.tab(*second).window = *first;
             }
             break;
         case setTabIndexInWindow:
             if (second) {
-                session.tabs[*first].position = *second;
+                session.tab(*first).position = *second;
             }
             break;
         case navigationPathPrunedFromBack:
             if (second) {
-                auto& navigations = session.tabs[*first].navigations;
+                auto& navigations = session.tab(*first).navigations;
                 navigations.erase(navigations.lower_bound(*second), navigations.end());
             }
             break;
         case navigationPathPrunedFromFront:
             if (second && *second > 0) {
-                session.tabs[*first].prune(0, *second);
+                session.tab(*first).prune(0, *second);
             }
             break;
         case navigationPathPruned:
             if (second && third && *second >= 0 && *third > 0) {
-                session.tabs[*first].prune(*second, *third);
+                session.tab(*first).prune(*second, *third);
             }
             break;
         case setSelectedNavigationIndex:
             if (second) {
-                session.tabs[*first].selected = *second;
+                session.tab(*first).selected = *second;
             }
             break;
         case setSelectedTabInIndex:
@@ -229,10 +240,10 @@ void replay(const QByteArray& file, Session& session) {
             }
             break;
         case tabClosed:
-            session.tabs[*first].closed = true;
+            session.tab(*first).closed = true;
             break;
         case windowClosed:
-            session.closedWindows.insert(*first);
+            session.closedWindows.push_back(*first);
             break;
         case setActiveWindow:
             session.activeWindow = *first;
@@ -241,6 +252,7 @@ void replay(const QByteArray& file, Session& session) {
             break;
         }
     }
+    std::sort(session.closedWindows.begin(), session.closedWindows.end());
 }
 
 // An open tab with a page, as the reader weighs it.
@@ -256,7 +268,7 @@ struct Candidate {
 QList<Candidate> candidates(const Session& session) {
     QList<Candidate> all;
     QHash<qint32, QList<qsizetype>> windows; // window id → its tabs in all
-    for (const Tab& tab : session.tabs) {
+    for (const auto& [id, tab] : session.tabs) {
         const Navigation* current = tab.current();
         if (!current || !session.open(tab)) {
             continue;
@@ -315,20 +327,30 @@ BrowserTab tabOf(const QByteArray& file, const Candidate& candidate) {
                       QString()};
 }
 
+// Whether text begins like the address: up to the address's first escape or non-ASCII byte, which a
+// shown address may decode, the same letters in either case.
+bool beginsLike(const QString& text, QByteArrayView address) {
+    for (qsizetype i = 0; i < address.size(); ++i) {
+        const auto byte = quint8(address[i]);
+        if (byte == '%' || byte >= 0x80) {
+            return true;
+        }
+        if (i >= text.size() || text[i].toCaseFolded() != QChar(QLatin1Char(char(byte))).toCaseFolded()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Whether a window titled windowTitle may show the untitled page at url (its UTF-8 bytes): its title
-// then begins with the address, with or without the scheme. A test of the first letter, before the
-// address is decoded and parsed (which would cost more than the rest of a look-up among many untitled
-// tabs).
+// then begins with the address, with or without the scheme. A test of the bytes, before the address
+// is decoded and parsed (which would cost more than the rest of a look-up among many untitled tabs).
 bool mayShowAddress(const QString& windowTitle, QByteArrayView url) {
     const qsizetype scheme = url.indexOf("://");
-    if (windowTitle.isEmpty() || url.isEmpty() || scheme < 0 || scheme + 3 >= url.size() ||
-        url[scheme + 3] == '%' || quint8(url[0]) >= 0x80 || quint8(url[scheme + 3]) >= 0x80 ||
-        url.contains("xn--") || url.contains("XN--")) {
+    if (scheme < 0 || url.contains("xn--") || url.contains("XN--")) {
         return true; // an address whose shown form may begin otherwise
     }
-    const QChar first = windowTitle.front().toCaseFolded();
-    return first == QChar(QLatin1Char(url[0])).toCaseFolded() ||
-           first == QChar(QLatin1Char(url[scheme + 3])).toCaseFolded();
+    return beginsLike(windowTitle, url) || beginsLike(windowTitle, url.sliced(scheme + 3));
 }
 
 // The tab of one session file, and whether the window's title vouches for it.

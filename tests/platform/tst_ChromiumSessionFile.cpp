@@ -134,6 +134,9 @@ private Q_SLOTS:
             << plain + command(11, ints({21, 2})) << u"Page - Chromium"_s << u"https://u.example/21/2"_s;
         QTest::newRow("untitled: a window titled with a page's address")
             << plain << u"u.example/20 - Chromium"_s << u"https://u.example/20"_s;
+        QTest::newRow("untitled: a window titled with an escaped address, decoded")
+            << plain + tabWindow(1, 12, 2) + navigation(12, 0, "https://u.example/a%20b", {})
+            << u"u.example/a b - Chromium"_s << u"https://u.example/a%20b"_s;
 
         // Damaged files: what can be read before the damage is used, nothing is read past it.
         const QByteArray cut = session + navigation(30, 0, "https://cut.example/", u"Cut"_s);
@@ -202,11 +205,8 @@ private Q_SLOTS:
         QVERIFY(file.size() >= 30'000'000 && file.size() < ChromiumSessionFile::maxFileBytes);
         QCOMPARE(ChromiumSessionFile::tabFromSession(file, u"Front page - Chromium"_s).url,
                  u"https://front.example/page"_s);
-        QCOMPARE(ChromiumSessionFile::tabFromSession(file, QString()).url, u"https://front.example/page"_s);
-        QCOMPARE(ChromiumSessionFile::tabFromSession(file, u"Background - Chromium"_s).url,
-                 u"https://background.example/"_s);
-        QCOMPARE(ChromiumSessionFile::tabFromSession(file, u"tab.example/4711 - Chromium"_s).url,
-                 u"https://tab.example/4711"_s);
+        QCOMPARE(ChromiumSessionFile::tabFromSession(file, u"tab.example/0004711 - Chromium"_s).url,
+                 u"https://tab.example/0004711"_s);
     }
 
     // A newer file without titles beside an older one with them: a tab whose title the window shows

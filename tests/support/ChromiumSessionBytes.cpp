@@ -92,17 +92,39 @@ QByteArray tabClosed(qint32 tab) {
 }
 
 QByteArray longSession(qsizetype bytes, const QByteArray& frontUrl) {
+    // Each kind of record is built once and copied with its numbers put in place, so that a file of
+    // a million commands takes no allocation per command (which the sanitizer build makes slow).
+    const auto put = [](char* at, qint32 value) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            *at++ = char((quint32(value) >> shift) & 0xff);
+        }
+    };
     QByteArray out = header();
     out.reserve(bytes + 1024);
+    const QByteArray closing = windowClosed(0); // the window id after the size and the command id
     qint32 window = 1;
     while (out.size() < bytes / 2) {
-        out += windowClosed(window++);
+        out.append(closing);
+        put(out.data() + out.size() - closing.size() + 3, window++);
     }
+    // A tab joining the background window (its id at 7 and 14, its position at 18) and its page (the
+    // tab id at 29, after the command's size and id and the pickle's size); addresses of seven digits.
     const qint32 background = window++;
-    qint32 tab = 1'000'000'000;
+    constexpr qint32 firstTab = 1'000'000'000;
+    const QByteArray record = tabWindow(background, firstTab, 0) +
+                              navigation(firstTab, 0, "https://tab.example/0000000", QString());
+    const qsizetype digits = record.indexOf("0000000");
+    qint32 tab = firstTab;
     for (qint32 position = 0; out.size() < bytes; ++position, ++tab) {
-        out += tabWindow(background, tab, position) +
-               navigation(tab, 0, "https://tab.example/" + QByteArray::number(position), QString());
+        out.append(record);
+        char* at = out.data() + out.size() - record.size();
+        for (const qsizetype offset : {7, 14, 29}) {
+            put(at + offset, tab);
+        }
+        put(at + 18, position);
+        for (qint32 rest = position, place = 6; place >= 0; --place, rest /= 10) {
+            at[digits + place] = char('0' + rest % 10);
+        }
     }
     const qint32 front = window;
     out += tabWindow(front, tab, 0) + tabWindow(front, tab + 1, 1) + activeWindow(front) +

@@ -26,10 +26,10 @@ QByteArray windowClosed(qint32 window);
 QByteArray tabClosed(qint32 tab);
 
 // A long-running browser's file of about the given size: half of it windows closed one after the
-// other, half a background window's tabs, each on one untitled page ("https://tab.example/<n>"), then
-// the active window, whose selected second tab shows frontUrl, titled "Front page". A reader that
-// looks each tab's window up in a list of the closed windows takes the product of the two halves.
-// The same bytes every time.
+// other, half a background window's tabs, each on one untitled page ("https://tab.example/<n>", n of
+// seven digits), then the active window, whose selected second tab shows frontUrl, titled "Front
+// page". A reader that looks each tab's window up in a list of the closed windows takes the product
+// of the two halves. The same bytes every time.
 QByteArray longSession(qsizetype bytes, const QByteArray& frontUrl);
 
 } // namespace chromiumsession
