@@ -198,13 +198,17 @@ private Q_SLOTS:
     }
 
     // A 30 MB file: half of it windows closed, half tabs of a background window. A reader that looks
-    // each tab's window up among the closed windows takes many minutes; one pass takes well under a
-    // second (bench_chromium_session measures it), far inside the test's time-out.
+    // each tab's window up among the closed windows takes a minute or more for each look-up here, so
+    // the four run past the test's time-out; one pass takes well under a second
+    // (bench_chromium_session measures it).
     void largeFile() {
         const QByteArray file = longSession(30'000'000, "https://front.example/page");
         QVERIFY(file.size() >= 30'000'000 && file.size() < ChromiumSessionFile::maxFileBytes);
         QCOMPARE(ChromiumSessionFile::tabFromSession(file, u"Front page - Chromium"_s).url,
                  u"https://front.example/page"_s);
+        QCOMPARE(ChromiumSessionFile::tabFromSession(file, QString()).url, u"https://front.example/page"_s);
+        QCOMPARE(ChromiumSessionFile::tabFromSession(file, u"Background - Chromium"_s).url,
+                 u"https://background.example/"_s);
         QCOMPARE(ChromiumSessionFile::tabFromSession(file, u"tab.example/0004711 - Chromium"_s).url,
                  u"https://tab.example/0004711"_s);
     }
