@@ -181,7 +181,7 @@ AppUsageTrackingService* PendlowApp::buildOwnUsageTracker() {
     m_idle = std::make_unique<X11IdleSource>();
     m_privacy = std::make_unique<PrivacyRedaction>(m_settings);
     m_firefoxTabs = std::make_unique<FirefoxSessionStore>();
-    m_chromiumTabs = std::make_unique<ChromiumSessionFile>(ChromiumSessionFile::defaultFolders(),
+    m_chromiumTabs = std::make_unique<ChromiumSessionFile>(chromiumbrowserfolders::all(),
                                                            std::make_unique<ChromiumDevTools>());
     m_mailSubjects = std::make_unique<MailClientSubjects>();
     m_deepContext = std::make_unique<DeepContextService>(

@@ -3,6 +3,7 @@
 #include "core/HttpReply.h"
 #include "core/RequestLimits.h"
 #include "platform/BrowserWindowTitle.h"
+#include "platform/ChromiumBrowserFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -29,18 +29,9 @@ QString ChromiumDevTools::browserName() const {
 }
 
 QList<quint16> ChromiumDevTools::announcedPorts() {
-    static const QStringList profiles{u"chromium"_s,
-                                      u"google-chrome"_s,
-                                      u"google-chrome-beta"_s,
-                                      u"google-chrome-unstable"_s,
-                                      u"BraveSoftware/Brave-Browser"_s,
-                                      u"microsoft-edge"_s,
-                                      u"vivaldi"_s,
-                                      u"opera"_s};
     QList<quint16> ports;
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    for (const QString& profile : profiles) {
-        QFile file(QDir(config).filePath(profile + u"/DevToolsActivePort"_s));
+    for (const QString& folder : chromiumbrowserfolders::all()) {
+        QFile file(QDir(folder).filePath(u"DevToolsActivePort"_s));
         if (file.size() > 4096 || !file.open(QIODevice::ReadOnly)) {
             continue;
         }

@@ -11,8 +11,9 @@
 // The active tab of a Chromium-family browser (Chromium, Chrome, Brave, Edge, Vivaldi, Opera) from
 // its DevTools endpoint on 127.0.0.1 ("/json/list"). Only a browser the user started with a
 // remote-debugging port has one; without it the source finds nothing. The ports tried are those the
-// browsers announce in their "DevToolsActivePort" files, then 9222. Each request gives up after a
-// short time-out; a reply that is not a DevTools target list counts as no answer.
+// browsers announce in the "DevToolsActivePort" files of their folders (chromiumbrowserfolders), then
+// 9222. Each request gives up after a short time-out; a reply that is not a DevTools target list
+// counts as no answer.
 class ChromiumDevTools : public QObject, public BrowserTabSource {
     Q_OBJECT
 

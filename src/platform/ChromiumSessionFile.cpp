@@ -8,27 +8,32 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QMap>
-#include <QStandardPaths>
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
+#include <map>
+#include <memory_resource>
 #include <optional>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 // The command ids this reader uses (the browser's own numbering).
 enum Command : quint8 {
-    setTabWindow = 0,                 // window id, tab id
-    setTabIndexInWindow = 2,          // tab id, position
-    navigationPathPrunedFromBack = 5, // tab id, count kept
-    updateTabNavigation = 6,          // pickle: tab id, navigation index, address, title, ...
-    setSelectedNavigationIndex = 7,   // tab id, navigation index
-    setSelectedTabInIndex = 8,        // window id, position
-    tabClosed = 16,                   // tab id, time
-    windowClosed = 17,                // window id, time
-    setActiveWindow = 20,             // window id
+    setTabWindow = 0,                   // window id, tab id
+    setTabIndexInWindow = 2,            // tab id, position
+    navigationPathPrunedFromBack = 5,   // tab id, count kept
+    updateTabNavigation = 6,            // pickle: tab id, navigation index, address, title, ...
+    setSelectedNavigationIndex = 7,     // tab id, navigation index
+    setSelectedTabInIndex = 8,          // window id, position
+    navigationPathPrunedFromFront = 11, // tab id, count removed
+    tabClosed = 16,                     // tab id, time
+    windowClosed = 17,                  // window id, time
+    setActiveWindow = 20,               // window id
+    navigationPathPruned = 24,          // tab id, first index removed, count removed
 };
 
 // Versions 1 and 3 are plain; 2 and 4 are encrypted with a key this program does not have.
@@ -39,15 +44,22 @@ bool encryptedVersion(qint32 version) {
     return version == 2 || version == 4;
 }
 
+// Where a string's bytes are in the file; decoded only for the tabs that are looked at.
+struct Span {
+    qsizetype offset = 0;
+    qsizetype size = 0;
+};
+
 // Little-endian reads within a payload; every read is bounds-checked.
 class Reader {
 public:
-    Reader(const char* data, qsizetype size)
-        : m_data(data)
-        , m_size(size) {}
+    Reader(const QByteArray& file, qsizetype offset, qsizetype size)
+        : m_data(file.constData())
+        , m_offset(offset)
+        , m_end(offset + size) {}
 
     std::optional<qint32> int32() {
-        if (m_size - m_offset < 4) {
+        if (m_end - m_offset < 4) {
             return std::nullopt;
         }
         quint32 value = 0;
@@ -59,78 +71,106 @@ public:
     }
 
     // A pickled string: its length, its bytes (of the given width), padded to four bytes.
-    std::optional<QByteArray> bytes(int width) {
+    std::optional<Span> string(int width) {
         const std::optional<qint32> length = int32();
-        if (!length || *length < 0 || qint64(*length) * width > m_size - m_offset) {
+        if (!length || *length < 0 || qint64(*length) * width > m_end - m_offset) {
             return std::nullopt;
         }
-        const qsizetype count = qsizetype(*length) * width;
-        QByteArray value(m_data + m_offset, count);
-        m_offset = std::min(m_size, m_offset + ((count + 3) & ~qsizetype(3)));
-        return value;
-    }
-
-    std::optional<QString> string() {
-        const std::optional<QByteArray> value = bytes(1);
-        return value ? std::optional<QString>(QString::fromUtf8(*value)) : std::nullopt;
-    }
-
-    std::optional<QString> string16() {
-        const std::optional<QByteArray> value = bytes(2);
-        if (!value) {
-            return std::nullopt;
-        }
-        QString text(value->size() / 2, Qt::Uninitialized);
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            text[i] = QChar(char16_t(quint8(value->at(2 * i)) | (quint8(value->at(2 * i + 1)) << 8)));
-        }
-        return text;
+        const Span span{m_offset, qsizetype(*length) * width};
+        m_offset = std::min(m_end, m_offset + ((span.size + 3) & ~qsizetype(3)));
+        return span;
     }
 
 private:
     const char* m_data;
-    qsizetype m_size;
-    qsizetype m_offset = 0;
+    qsizetype m_offset;
+    qsizetype m_end;
 };
 
+QString utf8(const QByteArray& file, Span span) {
+    return QString::fromUtf8(file.constData() + span.offset, span.size);
+}
+
+QString utf16(const QByteArray& file, Span span) {
+    QString text(span.size / 2, Qt::Uninitialized);
+    const auto* bytes = reinterpret_cast<const uchar*>(file.constData() + span.offset);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        text[i] = QChar(char16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+    }
+    return text;
+}
+
 struct Navigation {
-    QString url;
-    QString title;
-    qsizetype written = 0; // the command's position in the file
+    Span url;              // UTF-8
+    Span title;            // UTF-16
+    qsizetype written = 0; // the command's ordinal in the file
 };
 
 struct Tab {
-    qint32 window = -1;
+    explicit Tab(std::pmr::memory_resource* memory)
+        : navigations(memory) {}
+
+    std::optional<qint32> window;
     qint32 position = -1;
-    qint32 selected = -1; // navigation index; none: the newest written
-    QMap<qint32, Navigation> navigations;
+    std::optional<qint32> selected; // navigation index
+    std::pmr::map<qint32, Navigation> navigations;
     bool closed = false;
 
+    // The selected navigation, else the one above it (as the browser restores it), else the last;
+    // with none selected, the one written last.
     const Navigation* current() const {
-        if (navigations.isEmpty()) {
+        if (navigations.empty()) {
             return nullptr;
         }
-        if (const auto found = navigations.constFind(selected); found != navigations.cend()) {
-            return &*found;
+        if (selected) {
+            const auto found = navigations.lower_bound(*selected);
+            return found != navigations.end() ? &found->second : &navigations.rbegin()->second;
         }
-        const auto newest =
-            std::max_element(navigations.cbegin(), navigations.cend(),
-                             [](const Navigation& a, const Navigation& b) { return a.written < b.written; });
-        return &*newest;
+        const Navigation* newest = nullptr;
+        for (const auto& [index, navigation] : navigations) {
+            if (!newest || navigation.written > newest->written) {
+                newest = &navigation;
+            }
+        }
+        return newest;
+    }
+
+    // count navigations from index on were dropped; those after them move down.
+    void prune(qint64 index, qint64 count) {
+        if (selected && *selected >= index) {
+            selected = qint32(*selected < index + count ? index - 1 : *selected - count);
+        }
+        navigations.erase(navigations.lower_bound(qint32(index)),
+                          navigations.lower_bound(qint32(std::min<qint64>(index + count, INT32_MAX))));
+        std::pmr::map<qint32, Navigation> moved(navigations.get_allocator());
+        for (auto at = navigations.lower_bound(qint32(index)); at != navigations.end();) {
+            auto node = navigations.extract(at++);
+            node.key() = qint32(node.key() - count);
+            moved.insert(moved.end(), std::move(node));
+        }
+        navigations.merge(moved);
     }
 };
 
+// What the commands leave: the tabs (in memory taken in large blocks and given back at once, not
+// tab by tab), the windows' selections, the closed windows (sorted once replayed).
 struct Session {
-    QHash<qint32, Tab> tabs;
+    std::pmr::monotonic_buffer_resource memory;
+    std::pmr::unordered_map<qint32, Tab> tabs{&memory};
     QHash<qint32, qint32> selectedPosition; // window id → position of its selected tab
-    QList<qint32> closedWindows;
+    std::vector<qint32> closedWindows;
     std::optional<qint32> activeWindow;
 
-    bool open(const Tab& tab) const { return !tab.closed && !closedWindows.contains(tab.window); }
+    Tab& tab(qint32 id) { return tabs.try_emplace(id, &memory).first->second; }
+
+    bool open(const Tab& tab) const {
+        return !tab.closed &&
+               !(tab.window && std::binary_search(closedWindows.cbegin(), closedWindows.cend(), *tab.window));
+    }
 };
 
-// Replays the commands that can be read. A file cut off while the browser appended to it keeps the
-// commands before the cut; a command whose payload does not parse is skipped.
+// Replays the commands that can be read, in one pass. A file cut off while the browser appended to it
+// keeps the commands before the cut; a command whose payload does not parse is skipped.
 void replay(const QByteArray& file, Session& session) {
     qsizetype offset = 8;
     qsizetype ordinal = 0;
@@ -138,10 +178,10 @@ void replay(const QByteArray& file, Session& session) {
         const quint16 size = quint16(quint8(file[offset]) | (quint8(file[offset + 1]) << 8));
         offset += 2;
         if (size == 0 || size > file.size() - offset) {
-            return;
+            break;
         }
         const auto id = quint8(file[offset]);
-        Reader payload(file.constData() + offset + 1, size - 1);
+        Reader payload(file, offset + 1, size - 1);
         offset += size;
         ++ordinal;
         if (id == updateTabNavigation) {
@@ -149,38 +189,49 @@ void replay(const QByteArray& file, Session& session) {
             const std::optional<qint32> pickled = payload.int32();
             const std::optional<qint32> tab = payload.int32();
             const std::optional<qint32> index = payload.int32();
-            const std::optional<QString> url = payload.string();
-            const std::optional<QString> title = payload.string16();
+            const std::optional<Span> url = payload.string(1);
+            const std::optional<Span> title = payload.string(2);
             if (pickled && tab && index && url && title && *index >= 0) {
-                session.tabs[*tab].navigations.insert(*index, Navigation{*url, *title, ordinal});
+                session.tab(*tab).navigations.insert_or_assign(*index, Navigation{*url, *title, ordinal});
             }
             continue;
         }
         const std::optional<qint32> first = payload.int32();
         const std::optional<qint32> second = payload.int32();
+        const std::optional<qint32> third = payload.int32();
         if (!first) {
             continue;
         }
         switch (id) {
         case setTabWindow:
             if (second) {
-                session.tabs[*second].window = *first;
+                session.tab(*second).window = *first;
             }
             break;
         case setTabIndexInWindow:
             if (second) {
-                session.tabs[*first].position = *second;
+                session.tab(*first).position = *second;
             }
             break;
         case navigationPathPrunedFromBack:
             if (second) {
-                auto& navigations = session.tabs[*first].navigations;
-                navigations.erase(navigations.lowerBound(*second), navigations.end());
+                auto& navigations = session.tab(*first).navigations;
+                navigations.erase(navigations.lower_bound(*second), navigations.end());
+            }
+            break;
+        case navigationPathPrunedFromFront:
+            if (second && *second > 0) {
+                session.tab(*first).prune(0, *second);
+            }
+            break;
+        case navigationPathPruned:
+            if (second && third && *second >= 0 && *third > 0) {
+                session.tab(*first).prune(*second, *third);
             }
             break;
         case setSelectedNavigationIndex:
             if (second) {
-                session.tabs[*first].selected = *second;
+                session.tab(*first).selected = *second;
             }
             break;
         case setSelectedTabInIndex:
@@ -189,10 +240,10 @@ void replay(const QByteArray& file, Session& session) {
             }
             break;
         case tabClosed:
-            session.tabs[*first].closed = true;
+            session.tab(*first).closed = true;
             break;
         case windowClosed:
-            session.closedWindows.append(*first);
+            session.closedWindows.push_back(*first);
             break;
         case setActiveWindow:
             session.activeWindow = *first;
@@ -201,30 +252,169 @@ void replay(const QByteArray& file, Session& session) {
             break;
         }
     }
+    std::sort(session.closedWindows.begin(), session.closedWindows.end());
 }
 
-BrowserTab tabOf(const Navigation& navigation) {
-    return BrowserTab{navigation.url, navigation.title, QString()};
-}
+// An open tab with a page, as the reader weighs it.
+struct Candidate {
+    const Tab* tab = nullptr;
+    const Navigation* navigation = nullptr;
+    bool front = false; // the selected tab of its window (a tab in no window is its own)
+    bool inActiveWindow = false;
+};
 
-// With no title to match: the selected tab of the active window, else the tab navigated last.
-BrowserTab frontTab(const Session& session) {
-    const Navigation* newest = nullptr;
-    for (const Tab& tab : session.tabs) {
+// Every open tab with a page; each window's selected tab (by its place among the window's tabs, as
+// the browser restores it) marked as the window's front tab.
+QList<Candidate> candidates(const Session& session) {
+    QList<Candidate> all;
+    QHash<qint32, QList<qsizetype>> windows; // window id → its tabs in all
+    for (const auto& [id, tab] : session.tabs) {
         const Navigation* current = tab.current();
         if (!current || !session.open(tab)) {
             continue;
         }
-        if (session.activeWindow && tab.window == *session.activeWindow &&
-            session.selectedPosition.value(tab.window, -2) == tab.position) {
-            return tabOf(*current);
-        }
-        if (!newest || current->written > newest->written) {
-            newest = current;
+        const bool active = tab.window && tab.window == session.activeWindow;
+        all.append(Candidate{&tab, current, !tab.window, active});
+        if (tab.window) {
+            windows[*tab.window].append(all.size() - 1);
         }
     }
-    return newest ? tabOf(*newest) : BrowserTab::failure(u"the browser's session file holds no open tab"_s);
+    for (auto window = windows.begin(); window != windows.end(); ++window) {
+        QList<qsizetype>& tabs = window.value();
+        const qint32 selected = session.selectedPosition.value(window.key(), -1);
+        if (selected >= 0) {
+            // The selected place among the window's tabs in their order, found without sorting them.
+            const auto place = tabs.begin() + std::min<qsizetype>(selected, tabs.size() - 1);
+            std::nth_element(tabs.begin(), place, tabs.end(), [&all](qsizetype a, qsizetype b) {
+                const Candidate& left = all[a];
+                const Candidate& right = all[b];
+                return std::pair(left.tab->position, left.navigation->written) <
+                       std::pair(right.tab->position, right.navigation->written);
+            });
+            all[*place].front = true;
+        } else {
+            // No selection written: the tab navigated last.
+            const auto newest =
+                std::max_element(tabs.cbegin(), tabs.cend(), [&all](qsizetype a, qsizetype b) {
+                    return all[a].navigation->written < all[b].navigation->written;
+                });
+            all[*newest].front = true;
+        }
+    }
+    return all;
 }
+
+// The tab the session marks as the one in front: the active window's selected tab, else the front
+// tab navigated last.
+const Candidate* markedFront(const QList<Candidate>& all) {
+    const Candidate* newest = nullptr;
+    for (const Candidate& candidate : all) {
+        if (!candidate.front) {
+            continue;
+        }
+        if (candidate.inActiveWindow) {
+            return &candidate;
+        }
+        if (!newest || candidate.navigation->written > newest->navigation->written) {
+            newest = &candidate;
+        }
+    }
+    return newest;
+}
+
+BrowserTab tabOf(const QByteArray& file, const Candidate& candidate) {
+    return BrowserTab{utf8(file, candidate.navigation->url), utf16(file, candidate.navigation->title),
+                      QString()};
+}
+
+// Whether text begins like the address: up to the address's first escape or non-ASCII byte, which a
+// shown address may decode, the same letters in either case.
+bool beginsLike(const QString& text, QByteArrayView address) {
+    for (qsizetype i = 0; i < address.size(); ++i) {
+        const auto byte = quint8(address[i]);
+        if (byte == '%' || byte >= 0x80) {
+            return true;
+        }
+        if (i >= text.size() || text[i].toCaseFolded() != QChar(QLatin1Char(char(byte))).toCaseFolded()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether a window titled windowTitle may show the untitled page at url (its UTF-8 bytes): its title
+// then begins with the address, with or without the scheme. A test of the bytes, before the address
+// is decoded and parsed (which would cost more than the rest of a look-up among many untitled tabs).
+bool mayShowAddress(const QString& windowTitle, QByteArrayView url) {
+    const qsizetype scheme = url.indexOf("://");
+    if (scheme < 0 || url.contains("xn--") || url.contains("XN--")) {
+        return true; // an address whose shown form may begin otherwise
+    }
+    return beginsLike(windowTitle, url) || beginsLike(windowTitle, url.sliced(scheme + 3));
+}
+
+// The tab of one session file, and whether the window's title vouches for it.
+struct Answer {
+    BrowserTab tab;
+    bool byTitle = false;
+};
+
+Answer answer(const QByteArray& file, const QString& windowTitle) {
+    if (file.size() < 8 || !file.startsWith("SNSS")) {
+        return {BrowserTab::failure(u"the browser's session file could not be read"_s)};
+    }
+    const qint32 version = Reader(file, 4, 4).int32().value_or(0);
+    if (encryptedVersion(version)) {
+        return {BrowserTab::failure(u"the browser's session file is encrypted"_s)};
+    }
+    if (!readableVersion(version)) {
+        return {BrowserTab::failure(u"the browser's session file has an unknown version"_s)};
+    }
+    Session session;
+    replay(file, session);
+    const QList<Candidate> all = candidates(session);
+    const Candidate* marked = markedFront(all);
+    if (!marked) {
+        return {BrowserTab::failure(u"the browser's session file holds no open tab"_s)};
+    }
+    if (windowTitle.isEmpty()) {
+        return {tabOf(file, *marked)};
+    }
+    // Of the tabs whose page the window shows, the longest title ("Docs - Notes" over "Docs"), then a
+    // window's front tab, then one of the active window, then the one written last.
+    const Candidate* best = nullptr;
+    qsizetype bestTitle = -1;
+    for (const Candidate& candidate : all) {
+        // The address counts only for a page without a title.
+        const QString title = utf16(file, candidate.navigation->title);
+        const Span address = candidate.navigation->url;
+        if (title.isEmpty() &&
+            !mayShowAddress(windowTitle, QByteArrayView(file.constData() + address.offset, address.size))) {
+            continue;
+        }
+        if (!browserwindowtitle::shows(windowTitle, title,
+                                       title.isEmpty() ? utf8(file, address) : QString())) {
+            continue;
+        }
+        const auto rank = [](const Candidate& c, qsizetype titleSize) {
+            return std::tuple(titleSize, c.front, c.inActiveWindow, c.navigation->written);
+        };
+        if (!best || rank(candidate, title.size()) > rank(*best, bestTitle)) {
+            best = &candidate;
+            bestTitle = title.size();
+        }
+    }
+    if (best) {
+        return {tabOf(file, *best), true};
+    }
+    // A browser that stores no page titles (Chromium 156 and later): the tab the session marks. A
+    // title that does not match says the browser has not written the page in front yet.
+    if (marked->navigation->title.size == 0) {
+        return {tabOf(file, *marked)};
+    }
+    return {BrowserTab::failure(u"the browser has not saved that tab yet"_s)};
+}
+
 } // namespace
 
 ChromiumSessionFile::ChromiumSessionFile(QStringList browserFolders, std::unique_ptr<BrowserTabSource> live)
@@ -235,24 +425,6 @@ ChromiumSessionFile::~ChromiumSessionFile() = default;
 
 QString ChromiumSessionFile::browserName() const {
     return u"Chromium"_s;
-}
-
-QStringList ChromiumSessionFile::defaultFolders() {
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    const QString home = QDir::homePath();
-    QStringList folders;
-    for (const QString& name :
-         {u"chromium"_s, u"google-chrome"_s, u"google-chrome-beta"_s, u"google-chrome-unstable"_s,
-          u"BraveSoftware/Brave-Browser"_s, u"vivaldi"_s, u"microsoft-edge"_s, u"opera"_s}) {
-        folders << config + u'/' + name;
-    }
-    folders << home + u"/snap/chromium/common/chromium"_s
-            << home + u"/.var/app/org.chromium.Chromium/config/chromium"_s
-            << home + u"/.var/app/com.google.Chrome/config/google-chrome"_s
-            << home + u"/.var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser"_s
-            << home + u"/.var/app/com.microsoft.Edge/config/microsoft-edge"_s
-            << home + u"/.var/app/com.vivaldi.Vivaldi/config/vivaldi"_s;
-    return folders;
 }
 
 QStringList ChromiumSessionFile::sessionFiles(const QStringList& browserFolders) {
@@ -282,37 +454,7 @@ QStringList ChromiumSessionFile::sessionFiles(const QStringList& browserFolders)
 }
 
 BrowserTab ChromiumSessionFile::tabFromSession(const QByteArray& file, const QString& windowTitle) {
-    if (file.size() < 8 || !file.startsWith("SNSS")) {
-        return BrowserTab::failure(u"the browser's session file could not be read"_s);
-    }
-    Reader header(file.constData() + 4, 4);
-    const qint32 version = header.int32().value_or(0);
-    if (encryptedVersion(version)) {
-        return BrowserTab::failure(u"the browser's session file is encrypted"_s);
-    }
-    if (!readableVersion(version)) {
-        return BrowserTab::failure(u"the browser's session file has an unknown version"_s);
-    }
-    Session session;
-    replay(file, session);
-    if (windowTitle.isEmpty()) {
-        return frontTab(session);
-    }
-    // Of the tabs whose page the window shows, the longest title ("Docs - Notes" over "Docs"), then
-    // the one written last.
-    const Navigation* best = nullptr;
-    for (const Tab& tab : session.tabs) {
-        const Navigation* current = tab.current();
-        if (!current || !session.open(tab) ||
-            !browserwindowtitle::shows(windowTitle, current->title, current->url)) {
-            continue;
-        }
-        if (!best || current->title.size() > best->title.size() ||
-            (current->title.size() == best->title.size() && current->written > best->written)) {
-            best = current;
-        }
-    }
-    return best ? tabOf(*best) : BrowserTab::failure(u"the browser has not saved that tab yet"_s);
+    return answer(file, windowTitle).tab;
 }
 
 BrowserTab ChromiumSessionFile::readActiveTab(const QStringList& browserFolders, const QString& windowTitle) {
@@ -320,26 +462,32 @@ BrowserTab ChromiumSessionFile::readActiveTab(const QStringList& browserFolders,
     if (files.isEmpty()) {
         return BrowserTab::failure(u"no session file of a Chromium-family browser found"_s);
     }
+    // A tab whose title the window shows, from any file; else the tab marked in front in the newest
+    // file that stores no titles; else the newest file's reason.
+    std::optional<BrowserTab> marked;
     QString problem;
     for (const QString& path : files) {
-        BrowserTab tab;
+        Answer found;
         try {
-            tab = tabFromSession(PrivateFile::read(path, maxFileBytes), windowTitle);
+            found = answer(PrivateFile::read(path, maxFileBytes), windowTitle);
         } catch (const PrivateFileError& error) {
-            tab = BrowserTab::failure(u"the browser's session file could not be read ("_s + error.detail() +
-                                      u')');
+            found.tab = BrowserTab::failure(u"the browser's session file could not be read ("_s +
+                                            error.detail() + u')');
         }
-        if (tab.found()) {
-            return tab;
+        if (found.tab.found() && (found.byTitle || windowTitle.isEmpty())) {
+            return found.tab;
         }
-        if (problem.isEmpty()) {
-            problem = tab.problem;
+        if (found.tab.found() && !marked) {
+            marked = found.tab;
+        }
+        if (problem.isEmpty() && !found.tab.found()) {
+            problem = found.tab.problem;
         }
         if (windowTitle.isEmpty()) {
             break; // the newest file is the browser used last
         }
     }
-    return BrowserTab::failure(problem);
+    return marked ? *marked : BrowserTab::failure(problem);
 }
 
 QCoro::Task<BrowserTab> ChromiumSessionFile::activeTab(QString windowTitle) {

@@ -1,16 +1,20 @@
 // The address of a Chromium-family browser's tab from its session file, without a debugging port:
-// session files written byte by byte here (several tabs and windows, navigations back and forth,
-// closed tabs, cut-off and garbage files), the profile folders of several browsers, and the live
+// files written by Chromium 156 (no page titles), session files written byte by byte here (several
+// tabs and windows, with and without titles, navigations back and forth and pruned, closed tabs,
+// cut-off and garbage files, a 30 MB file), the profile folders of several browsers, and the live
 // DevTools answer kept in front where a browser gives one.
 #include "support/TestMain.h"
 
+#include "platform/ChromiumDevTools.h"
 #include "platform/ChromiumSessionFile.h"
+#include "support/ChromiumSessionBytes.h"
 #include "support/TaskAwait.h"
 #include "support/TestData.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -19,61 +23,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// Little-endian 32-bit integers, pickled strings and commands as the browser writes them.
-void int32(QByteArray& out, qint32 value) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.append(char((quint32(value) >> shift) & 0xff));
-    }
-}
-
-void pad(QByteArray& out) {
-    while (out.size() % 4 != 0) {
-        out.append('\0');
-    }
-}
-
-QByteArray command(quint8 id, const QByteArray& payload) {
-    const quint16 size = quint16(payload.size() + 1);
-    QByteArray out;
-    out.append(char(size & 0xff)).append(char(size >> 8)).append(char(id)).append(payload);
-    return out;
-}
-
-QByteArray ints(std::initializer_list<qint32> values) {
-    QByteArray out;
-    for (const qint32 value : values) {
-        int32(out, value);
-    }
-    return out;
-}
-
-// An "update tab navigation" command: a pickle of the tab, the navigation's index, its address and
-// its title (UTF-16), then fields this reader skips.
-QByteArray navigation(qint32 tab, qint32 index, const QByteArray& url, const QString& title) {
-    QByteArray fields = ints({tab, index});
-    int32(fields, qint32(url.size()));
-    fields.append(url);
-    pad(fields);
-    int32(fields, qint32(title.size()));
-    for (const QChar c : title) {
-        fields.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
-    }
-    pad(fields);
-    fields.append(ints({0, 1, 0})); // page state (empty), transition, type mask
-    QByteArray pickle;
-    int32(pickle, qint32(fields.size()));
-    return command(6, pickle + fields);
-}
-
-QByteArray header(qint32 version = 3) {
-    QByteArray out("SNSS");
-    int32(out, version);
-    return out;
-}
-
-QByteArray tabWindow(qint32 window, qint32 tab, qint32 position) {
-    return command(0, ints({window, tab})) + command(2, ints({tab, position}));
-}
+using namespace chromiumsession;
 
 // Two windows: window 1 holds "Board" (tab 10) and "Docs" (tab 11, back at its first page after
 // visiting a second); window 2, the active one, holds "Mail" (tab 20, selected) and "Docs - Notes"
@@ -82,10 +32,22 @@ QByteArray twoWindows() {
     return header() + tabWindow(1, 10, 0) + tabWindow(1, 11, 1) + tabWindow(2, 20, 0) + tabWindow(2, 21, 1) +
            navigation(10, 0, "https://board.example/b/1", u"Board"_s) +
            navigation(11, 0, "https://docs.example/start", u"Docs"_s) +
-           navigation(11, 1, "https://docs.example/page-2", u"Docs page 2"_s) + command(7, ints({11, 1})) +
-           command(7, ints({11, 0})) + navigation(20, 0, "https://mail.example/inbox", u"Mail"_s) +
-           navigation(21, 0, "https://docs.example/notes", u"Docs - Notes"_s) + command(8, ints({1, 1})) +
-           command(8, ints({2, 0})) + command(20, ints({2}));
+           navigation(11, 1, "https://docs.example/page-2", u"Docs page 2"_s) + selectedNavigation(11, 1) +
+           selectedNavigation(11, 0) + navigation(20, 0, "https://mail.example/inbox", u"Mail"_s) +
+           navigation(21, 0, "https://docs.example/notes", u"Docs - Notes"_s) + selectedTab(1, 1) +
+           selectedTab(2, 0) + activeWindow(2);
+}
+
+// The same without page titles, as Chromium 156 writes them: window 1 holds tabs 10 and 11 (selected);
+// window 2, the active one, tabs 20 and 21 (selected), whose second page of three is selected. Tab 21
+// was written first and after it tab 10, so neither order of writing nor order of ids tells the front.
+QByteArray untitled() {
+    return header() + tabWindow(2, 21, 1) + navigation(21, 0, "https://u.example/21/0", {}) +
+           navigation(21, 1, "https://u.example/21/1", {}) + navigation(21, 2, "https://u.example/21/2", {}) +
+           selectedNavigation(21, 1) + tabWindow(1, 10, 0) + tabWindow(1, 11, 1) + tabWindow(2, 20, 0) +
+           navigation(11, 0, "https://u.example/11", {}) + navigation(20, 0, "https://u.example/20", {}) +
+           navigation(10, 0, "https://u.example/10", {}) + selectedTab(1, 1) + selectedTab(2, 1) +
+           activeWindow(1) + activeWindow(2);
 }
 
 void write(const QString& path, const QByteArray& bytes, int secondsAgo) {
@@ -135,15 +97,46 @@ private Q_SLOTS:
         QTest::newRow("a rewritten navigation: its newest title and address")
             << session + navigation(10, 0, "https://board.example/b/2", u"Board 2"_s)
             << u"Board 2 - Chromium"_s << u"https://board.example/b/2"_s;
-        QTest::newRow("a closed tab")
-            << session + command(16, ints({10, 0, 0, 0})) << u"Board - Chromium"_s << QString();
-        QTest::newRow("a closed window")
-            << session + command(17, ints({2, 0, 0, 0})) << u"Mail - Chromium"_s << QString();
+        QTest::newRow("a closed tab") << session + tabClosed(10) << u"Board - Chromium"_s << QString();
+        QTest::newRow("a closed window") << session + windowClosed(2) << u"Mail - Chromium"_s << QString();
         QTest::newRow("forward history pruned")
-            << session + command(5, ints({11, 1})) + command(7, ints({11, 5})) << u"Docs - Chromium"_s
+            << session + command(5, ints({11, 1})) + selectedNavigation(11, 5) << u"Docs - Chromium"_s
             << u"https://docs.example/start"_s;
         QTest::newRow("version 1 file")
             << header(1) + session.mid(8) << u"Board - Chromium"_s << u"https://board.example/b/1"_s;
+        QTest::newRow("the same title in two windows: the active window's")
+            << header() + tabWindow(1, 10, 0) + tabWindow(2, 20, 0) +
+                   navigation(20, 0, "https://mail.example/2", u"Inbox"_s) +
+                   navigation(10, 0, "https://mail.example/1", u"Inbox"_s) + selectedTab(1, 0) +
+                   selectedTab(2, 0) + activeWindow(2)
+            << u"Inbox - Chromium"_s << u"https://mail.example/2"_s;
+
+        // No page titles (Chromium 156): the tab the session marks, whatever the window's title.
+        const QByteArray plain = untitled();
+        QTest::newRow("untitled: the active window's selected tab at its selected navigation")
+            << plain << u"Page - Chromium"_s << u"https://u.example/21/1"_s;
+        QTest::newRow("untitled, no window title") << plain << QString() << u"https://u.example/21/1"_s;
+        QTest::newRow("untitled: another window made active")
+            << plain + activeWindow(1) << u"Page - Chromium"_s << u"https://u.example/11"_s;
+        QTest::newRow("untitled: another tab selected")
+            << plain + selectedTab(2, 0) << u"Page - Chromium"_s << u"https://u.example/20"_s;
+        QTest::newRow("untitled: the selected place past the last tab")
+            << plain + selectedTab(2, 7) << u"Page - Chromium"_s << u"https://u.example/21/1"_s;
+        QTest::newRow("untitled: places with a gap, the selection counts the tabs")
+            << plain + command(2, ints({21, 6})) << u"Page - Chromium"_s << u"https://u.example/21/1"_s;
+        QTest::newRow("untitled: the active window closed, the other window's selected tab")
+            << plain + windowClosed(2) << u"Page - Chromium"_s << u"https://u.example/11"_s;
+        QTest::newRow("untitled: the selected tab closed")
+            << plain + tabClosed(21) << u"Page - Chromium"_s << u"https://u.example/20"_s;
+        QTest::newRow("untitled: the first page pruned, the selection moves down with it")
+            << plain + command(24, ints({21, 0, 1})) << u"Page - Chromium"_s << u"https://u.example/21/1"_s;
+        QTest::newRow("untitled: the selected page pruned from the front")
+            << plain + command(11, ints({21, 2})) << u"Page - Chromium"_s << u"https://u.example/21/2"_s;
+        QTest::newRow("untitled: a window titled with a page's address")
+            << plain << u"u.example/20 - Chromium"_s << u"https://u.example/20"_s;
+        QTest::newRow("untitled: a window titled with an escaped address, decoded")
+            << plain + tabWindow(1, 12, 2) + navigation(12, 0, "https://u.example/a%20b", {})
+            << u"u.example/a b - Chromium"_s << u"https://u.example/a%20b"_s;
 
         // Damaged files: what can be read before the damage is used, nothing is read past it.
         const QByteArray cut = session + navigation(30, 0, "https://cut.example/", u"Cut"_s);
@@ -179,6 +172,64 @@ private Q_SLOTS:
         const BrowserTab tab = ChromiumSessionFile::tabFromSession(file, windowTitle);
         QCOMPARE(tab.url.value_or(QString()), url);
         QCOMPARE(tab.problem.isEmpty(), tab.found());
+    }
+
+    // Files written by Chromium 156: no page titles, one window whose tab went from one page to the
+    // next; the page in front is the tab's selected navigation.
+    void filesOfChromium156_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("windowTitle");
+        QTest::addColumn<QString>("url");
+        const QString alpha = u"http://127.0.0.1:8765/alpha.html?from=chromium-noport"_s;
+        const QString delta = u"http://127.0.0.1:8765/delta.html?from=chromium"_s;
+        QTest::newRow("front-alpha") << u"Session_front-alpha"_s << u"Alpha - Chromium"_s << alpha;
+        QTest::newRow("front-alpha, no window title") << u"Session_front-alpha"_s << QString() << alpha;
+        QTest::newRow("second") << u"Session_second"_s << u"Delta page - Chromium"_s << delta;
+        QTest::newRow("second, no window title") << u"Session_second"_s << QString() << delta;
+    }
+
+    void filesOfChromium156() {
+        QFETCH(QString, name);
+        QFETCH(QString, windowTitle);
+        QFETCH(QString, url);
+        const BrowserTab tab = ChromiumSessionFile::tabFromSession(fixture(name), windowTitle);
+        QVERIFY2(tab.found(), qPrintable(tab.problem));
+        QCOMPARE(*tab.url, url);
+    }
+
+    // A 30 MB file: half of it windows closed, half tabs of a background window. A reader that looks
+    // each tab's window up among the closed windows takes a minute or more for each look-up here, so
+    // the four run past the test's time-out; one pass takes well under a second
+    // (bench_chromium_session measures it).
+    void largeFile() {
+        const QByteArray file = longSession(30'000'000, "https://front.example/page");
+        QVERIFY(file.size() >= 30'000'000 && file.size() < ChromiumSessionFile::maxFileBytes);
+        QCOMPARE(ChromiumSessionFile::tabFromSession(file, u"Front page - Chromium"_s).url,
+                 u"https://front.example/page"_s);
+        QCOMPARE(ChromiumSessionFile::tabFromSession(file, QString()).url, u"https://front.example/page"_s);
+        QCOMPARE(ChromiumSessionFile::tabFromSession(file, u"Background - Chromium"_s).url,
+                 u"https://background.example/"_s);
+        QCOMPARE(ChromiumSessionFile::tabFromSession(file, u"tab.example/0004711 - Chromium"_s).url,
+                 u"https://tab.example/0004711"_s);
+    }
+
+    // A newer file without titles beside an older one with them: a tab whose title the window shows
+    // wins; with none, the tab the newest file marks in front.
+    void untitledNewestFile() {
+        QTemporaryDir root;
+        const QString chromium = root.path() + u"/chromium"_s;
+        write(chromium + u"/Default/Sessions/Session_13350000000000000"_s,
+              header() + navigation(1, 0, "https://work.example/", u"Work"_s), 200);
+        write(chromium + u"/Profile 1/Sessions/Session_13350000000000001"_s, fixture(u"Session_second"_s),
+              10);
+        const auto ask = [&chromium](const QString& title) {
+            ChromiumSessionFile source({chromium});
+            TaskOutcome<BrowserTab> outcome = awaitTask(source.activeTab(onHeap(title)));
+            return outcome.value.value_or(BrowserTab::failure(u"time-out"_s));
+        };
+        QCOMPARE(ask(u"Work - Chromium"_s).url, u"https://work.example/"_s);
+        QCOMPARE(ask(u"Delta - Chromium"_s).url, u"http://127.0.0.1:8765/delta.html?from=chromium"_s);
+        QCOMPARE(ask(QString()).url, u"http://127.0.0.1:8765/delta.html?from=chromium"_s);
     }
 
     // Several browsers' folders: the newest session file of any profile that shows the page, the
@@ -228,6 +279,33 @@ private Q_SLOTS:
             *awaitTask(ChromiumSessionFile({nothing.path()}).activeTab(onHeap(u"Docs"))).value;
         QVERIFY(!missing.found());
         QVERIFY(!missing.problem.isEmpty());
+    }
+
+    // One list of browser folders for both sources: a session file in the snap package's folder is
+    // read, and the DevTools ports announced in the folders under the configuration folder and in a
+    // Flatpak package's are tried, in the list's order, before 9222.
+    void oneListOfBrowserFolders() {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + u"/.config"_s));
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            oldConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        write(home.path() +
+                  u"/.var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser/DevToolsActivePort"_s,
+              "9444\n/devtools/browser/b\n", 0);
+        write(home.path() + u"/.config/google-chrome/DevToolsActivePort"_s, "9333\n/devtools/browser/a\n", 0);
+        QCOMPARE(ChromiumDevTools::announcedPorts(),
+                 (QList<quint16>{9333, 9444, ChromiumDevTools::defaultPort}));
+
+        write(home.path() + u"/snap/chromium/common/chromium/Default/Sessions/Session_1"_s,
+              fixture(u"Session_second"_s), 0);
+        ChromiumSessionFile source;
+        QCOMPARE(awaitTask(source.activeTab(onHeap(u"Delta - Chromium"))).value->url,
+                 u"http://127.0.0.1:8765/delta.html?from=chromium"_s);
     }
 
     // A live answer (a DevTools port is open) comes first; without one, the session file answers.
