@@ -216,6 +216,8 @@ void BM_ReportWindowsMemory(benchmark::State& state) {
         AppUsageReportOpener* opener = &reports;
         popover.content()->appUsageSection()->setReportOpener([opener] { opener->showReport(); });
         showAndHidePopover(s, popover);
+        // As the hidden popover leaves it (its activity section gives its heap back when hidden).
+        const Resident popoverHidden = resident();
         HeapTrim::releaseFreeMemory();
         const Resident afterPopover = resident();
         openAndCloseAll(windows, reports);
@@ -226,6 +228,7 @@ void BM_ReportWindowsMemory(benchmark::State& state) {
         const Resident after = resident();
         state.counters["rss_cold_mb"] = cold.all;
         state.counters["rss_after_popover_mb"] = afterPopover.all;
+        putCounters(state, "popover_hidden_from_cold_mb", cold, popoverHidden);
         state.counters["rss_after_6_cycles_mb"] = after.all;
         putCounters(state, "growth_from_cold_mb", cold, after);
         putCounters(state, "growth_from_popover_mb", afterPopover, after);

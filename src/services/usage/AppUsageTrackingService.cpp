@@ -41,6 +41,10 @@ QList<AppUsageSession> AppUsageTrackingService::sessionsStartedToday() const {
     return m_todaySessions.sessionsStartedOn(usageday::of(Clock::now()));
 }
 
+UsageDayDigest AppUsageTrackingService::todayDigest(qsizetype contextLimit) const {
+    return m_todaySessions.digestOfDay(usageday::of(Clock::now()), contextLimit);
+}
+
 void AppUsageTrackingService::setTracking(bool tracking) {
     if (m_isTracking != tracking) {
         m_isTracking = tracking;

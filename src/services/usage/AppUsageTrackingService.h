@@ -50,6 +50,8 @@ public:
     QList<AppUsageSession> todaySessions() const { return m_todaySessions.sessions(); }
     // The sessions of todaySessions that started today.
     QList<AppUsageSession> sessionsStartedToday() const;
+    // The digest of those sessions (see CompactSessionList::digestOfDay), made without their records.
+    UsageDayDigest todayDigest(qsizetype contextLimit) const;
     // Whether todaySessions holds every session of that day's file: tracking, it read the file (or
     // found none) when it started on that day, and only its own saves have written the file since, as
     // no one has replaced its sessions. A reader of that day may then leave the file unread.

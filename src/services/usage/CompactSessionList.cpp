@@ -3,8 +3,14 @@
 #include "services/usage/UsageDay.h"
 #include "services/usage/UsageDayWriter.h"
 
+#include "core/Clock.h"
+
+#include <QSet>
+
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <numeric>
 #include <span>
 
 namespace {
@@ -267,6 +273,95 @@ QList<AppUsageSession> CompactSessionList::sessionsStartedOn(QDate day) const {
         }
     }
     return result;
+}
+
+UsageDayDigest CompactSessionList::digestOfDay(QDate day, qsizetype contextLimit) const {
+    const qint64 from = usageday::start(day).toMSecsSinceEpoch();
+    const qint64 to = usageday::start(day.addDays(1)).toMSecsSinceEpoch();
+    std::vector<const Session*> sessions;
+    for (const Session& stored : m_data->sessions) {
+        if (stored.startForm == TimeForm::valid && stored.startTime >= from && stored.startTime < to) {
+            sessions.push_back(&stored);
+        }
+    }
+    // Summed in the order of the sessions, as DailyUsageSummary sums them, so that the figures are
+    // equal to the last bit: an invalid end measures 0, an open session runs to now.
+    std::optional<qint64> now;
+    std::vector<quint32> apps;
+    std::vector<double> durations;
+    double total = 0;
+    for (const Session* stored : sessions) {
+        qint64 end = stored->endTime;
+        if (stored->endForm == TimeForm::absent) {
+            if (!now) {
+                now = Clock::now().toMSecsSinceEpoch();
+            }
+            end = *now;
+        }
+        const double seconds =
+            stored->endForm == TimeForm::invalid ? 0.0 : double(end - stored->startTime) / 1000.0;
+        const auto app = std::find(apps.cbegin(), apps.cend(), stored->appId);
+        if (app == apps.cend()) {
+            apps.push_back(stored->appId);
+            durations.push_back(seconds);
+        } else {
+            durations[size_t(app - apps.cbegin())] += seconds;
+        }
+        total += seconds;
+    }
+    std::vector<size_t> order(apps.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return durations[a] > durations[b]; });
+    UsageDayDigest digest;
+    digest.totalDuration = total;
+    const double divisor = total <= 1.0 ? 1.0 : total;
+    for (const size_t app : order) {
+        const auto first = std::find_if(sessions.cbegin(), sessions.cend(),
+                                        [&](const Session* stored) { return stored->appId == apps[app]; });
+        digest.apps.append(AppUsageBreakdown{m_data->strings.text(apps[app]),
+                                             m_data->strings.text((*first)->appName), durations[app],
+                                             durations[app] / divisor * 100.0});
+    }
+    QStringList contexts = contextsOf(sessions);
+    digest.contextCount = contexts.size();
+    digest.firstContexts = contexts.mid(0, contextLimit);
+    return digest;
+}
+
+QStringList CompactSessionList::contextsOf(const std::vector<const Session*>& sessions) const {
+    // A capture's context line depends on its texts alone: each distinct set of them is read once.
+    using Texts = std::array<quint32, 5>;
+    std::vector<Texts> distinct;
+    for (const Session* stored : sessions) {
+        const auto first = m_data->captures.cbegin() + stored->firstCapture;
+        for (auto capture = first; capture != first + stored->captureCount; ++capture) {
+            if (!capture->isRedacted) {
+                distinct.push_back(Texts{capture->title, capture->url, capture->emailSubject,
+                                         capture->emailSender, capture->emailMailbox});
+            }
+        }
+    }
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    const auto optionalText = [this](quint32 id) {
+        return id == UsageStringTable::none ? std::nullopt : std::optional<QString>(m_data->strings.text(id));
+    };
+    QSet<QString> lines;
+    for (const Texts& texts : distinct) {
+        WindowTitleCapture capture;
+        capture.title = m_data->strings.text(texts[0]);
+        capture.url = optionalText(texts[1]);
+        capture.emailSubject = optionalText(texts[2]);
+        capture.emailSender = optionalText(texts[3]);
+        capture.emailMailbox = optionalText(texts[4]);
+        if (std::optional<QString> line = capture.contextString()) {
+            lines.insert(std::move(*line));
+        }
+    }
+    QStringList sorted(lines.cbegin(), lines.cend());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
 }
 
 bool CompactSessionList::hasSessionStartedBefore(qint64 moment) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/usage/AppUsageSession.h"
+#include "services/usage/UsageDayDigest.h"
 #include "services/usage/UsageStringTable.h"
 
 #include <QDate>
@@ -39,6 +40,10 @@ public:
     QList<AppUsageSession> sessions() const;
     // The sessions whose start lies on that local day, in the order appended.
     QList<AppUsageSession> sessionsStartedOn(QDate day) const;
+    // The digest of the sessions whose start lies on that local day (what DailyUsageSummary would give
+    // for sessionsStartedOn(day)), with at most `contextLimit` context lines: worked out from the kept
+    // form, each distinct capture text's context line once, so that no record is made.
+    UsageDayDigest digestOfDay(QDate day, qsizetype contextLimit) const;
     // Whether a session started before that moment (milliseconds since 1970) or has no valid start.
     bool hasSessionStartedBefore(qint64 moment) const;
     // The day file of that day key (see UsageDayFile) holding the sessions that started at or after
@@ -106,6 +111,8 @@ private:
     // The text of a number, made once per call of sessions() in `texts`, so that the records share it.
     QString text(quint32 id, std::vector<QString>& texts) const;
     AppUsageSession fullSession(const Session& session, std::vector<QString>& texts) const;
+    // The distinct context lines of the non-redacted captures of those sessions, sorted.
+    QStringList contextsOf(const std::vector<const Session*>& sessions) const;
     // The data to change: this list's own, copied first when another list shares it.
     Data& ownData();
 

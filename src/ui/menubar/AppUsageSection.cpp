@@ -1,17 +1,18 @@
 #include "ui/menubar/AppUsageSection.h"
 
-#include "core/Clock.h"
+#include "platform/HeapTrim.h"
 #include "services/usage/AppUsageTrackingService.h"
-#include "services/usage/DailyUsageSummary.h"
-#include "services/usage/UsageDay.h"
+#include "services/usage/UsageDayDigest.h"
 #include "ui/kit/PopoverStyle.h"
 #include "ui/kit/WrappingLabel.h"
 #include "ui/menubar/AppUsageRow.h"
 #include "ui/menubar/UsageStyle.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,14 +29,9 @@ QLabel* textLabel(const QString& text, qreal pointSize, QFont::Weight weight, co
     return label;
 }
 
-// Today's finished sessions that started today.
-DailyUsageSummary todaySummary(const AppUsageTrackingService* tracker) {
-    const QDateTime now = Clock::now();
-    QList<AppUsageSession> sessions;
-    if (tracker) {
-        sessions = tracker->sessionsStartedToday();
-    }
-    return DailyUsageSummary{usageday::of(now), sessions, std::nullopt, std::nullopt};
+// Today's finished sessions that started today, in the little the section shows of them.
+UsageDayDigest todayDigest(const AppUsageTrackingService* tracker) {
+    return tracker ? tracker->todayDigest(AppUsageSection::maximumContexts) : UsageDayDigest{};
 }
 } // namespace
 
@@ -61,6 +57,14 @@ void AppUsageSection::setTracker(AppUsageTrackingService* tracker) {
     rebuild();
 }
 
+void AppUsageSection::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Each rebuild of a heavy day reads every capture and leaves the heap it used free but resident:
+    // hidden (the popover closed, another tab chosen), the section gives it back, once the hiding is
+    // done.
+    QTimer::singleShot(0, this, [] { HeapTrim::releaseFreeMemory(); });
+}
+
 void AppUsageSection::setTrackingActive(bool active) {
     m_trackingActive = active;
     rebuild();
@@ -84,57 +88,67 @@ void AppUsageSection::rebuild() {
 }
 
 void AppUsageSection::buildActive() {
-    const QPalette& colors = palette();
-    const QColor purple = UsageStyle::purple(colors);
-    const DailyUsageSummary summary = todaySummary(m_tracker);
-
+    const UsageDayDigest digest = todayDigest(m_tracker);
     auto* outer = new QVBoxLayout(m_body);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(8);
-
-    auto* header = new QHBoxLayout;
-    header->addWidget(PopoverStyle::symbolLabel(QStringLiteral("office-chart-bar"), 12, purple, m_body));
-    header->addWidget(textLabel(QStringLiteral("Today's Activity"), 12, QFont::DemiBold,
-                                PopoverStyle::primaryText(colors), QStringLiteral("activityTitle"), m_body));
-    header->addStretch(1);
-    header->addWidget(textLabel(summary.formattedTotalDuration(), 11, QFont::Medium,
-                                PopoverStyle::secondaryText(colors), QStringLiteral("activityTotal"),
-                                m_body));
-    outer->addLayout(header);
-
-    if (m_tracker && !m_tracker->saveError().isEmpty()) {
-        // The reason often holds a path, which has no place to break: it wraps inside it.
-        auto* failure = new WrappingLabel(
-            QStringLiteral("Usage data could not be saved: ") + m_tracker->saveError(), m_body);
-        failure->setObjectName(QStringLiteral("activitySaveError"));
-        failure->setFont(PopoverStyle::font(10, QFont::Medium));
-        PopoverStyle::setTextColor(failure, PopoverStyle::red(colors));
-        outer->addWidget(failure);
-    }
-
+    addActiveHeader(outer, digest.formattedTotalDuration());
+    addSaveError(outer);
     auto* list = new QVBoxLayout;
     list->setSpacing(6);
     outer->addLayout(list);
+    if (digest.apps.isEmpty()) {
+        addEmptyNote(list);
+    } else {
+        addAppRows(list, digest.apps);
+        addContextLine(list, digest);
+    }
+    addReportButton(list);
+}
 
-    const QList<AppUsageBreakdown> breakdown = summary.appBreakdown();
-    if (breakdown.isEmpty()) {
-        auto* empty = new QVBoxLayout;
-        empty->setContentsMargins(0, 8, 0, 8);
-        empty->setSpacing(4);
-        QLabel* clock = PopoverStyle::symbolLabel(QStringLiteral("appointment-soon"), 20,
-                                                  PopoverStyle::tertiaryText(colors), m_body);
-        clock->setObjectName(QStringLiteral("activityEmptySymbol"));
-        empty->addWidget(clock, 0, Qt::AlignHCenter);
-        QLabel* text =
-            textLabel(QStringLiteral("No activity tracked yet"), 11, QFont::Normal,
-                      PopoverStyle::secondaryText(colors), QStringLiteral("activityEmpty"), m_body);
-        text->setAlignment(Qt::AlignCenter);
-        empty->addWidget(text);
-        list->addLayout(empty);
-        addReportButton(list);
+void AppUsageSection::addActiveHeader(QVBoxLayout* outer, const QString& total) {
+    const QPalette& colors = palette();
+    auto* header = new QHBoxLayout;
+    header->addWidget(PopoverStyle::symbolLabel(QStringLiteral("office-chart-bar"), 12,
+                                                UsageStyle::purple(colors), m_body));
+    header->addWidget(textLabel(QStringLiteral("Today's Activity"), 12, QFont::DemiBold,
+                                PopoverStyle::primaryText(colors), QStringLiteral("activityTitle"), m_body));
+    header->addStretch(1);
+    header->addWidget(textLabel(total, 11, QFont::Medium, PopoverStyle::secondaryText(colors),
+                                QStringLiteral("activityTotal"), m_body));
+    outer->addLayout(header);
+}
+
+void AppUsageSection::addSaveError(QVBoxLayout* outer) {
+    if (!m_tracker || m_tracker->saveError().isEmpty()) {
         return;
     }
+    // The reason often holds a path, which has no place to break: it wraps inside it.
+    auto* failure =
+        new WrappingLabel(QStringLiteral("Usage data could not be saved: ") + m_tracker->saveError(), m_body);
+    failure->setObjectName(QStringLiteral("activitySaveError"));
+    failure->setFont(PopoverStyle::font(10, QFont::Medium));
+    PopoverStyle::setTextColor(failure, PopoverStyle::red(palette()));
+    outer->addWidget(failure);
+}
 
+void AppUsageSection::addEmptyNote(QVBoxLayout* list) {
+    const QPalette& colors = palette();
+    auto* empty = new QVBoxLayout;
+    empty->setContentsMargins(0, 8, 0, 8);
+    empty->setSpacing(4);
+    QLabel* clock = PopoverStyle::symbolLabel(QStringLiteral("appointment-soon"), 20,
+                                              PopoverStyle::tertiaryText(colors), m_body);
+    clock->setObjectName(QStringLiteral("activityEmptySymbol"));
+    empty->addWidget(clock, 0, Qt::AlignHCenter);
+    QLabel* text = textLabel(QStringLiteral("No activity tracked yet"), 11, QFont::Normal,
+                             PopoverStyle::secondaryText(colors), QStringLiteral("activityEmpty"), m_body);
+    text->setAlignment(Qt::AlignCenter);
+    empty->addWidget(text);
+    list->addLayout(empty);
+}
+
+void AppUsageSection::addAppRows(QVBoxLayout* list, const QList<AppUsageBreakdown>& breakdown) {
     // One name column for the rows, as wide as the longest name shown (at least the usual 80 px), so
     // that the bars line up; each row gives it what its bar can spare.
     const QFontMetricsF nameMetrics(AppUsageRow::nameFont());
@@ -150,43 +164,46 @@ void AppUsageSection::buildActive() {
     if (breakdown.size() > maximumApps) {
         QLabel* more =
             textLabel(QStringLiteral("+%1 more apps").arg(breakdown.size() - maximumApps), 10, QFont::Normal,
-                      PopoverStyle::tertiaryText(colors), QStringLiteral("moreApps"), m_body);
+                      PopoverStyle::tertiaryText(palette()), QStringLiteral("moreApps"), m_body);
         more->setContentsMargins(4, 0, 0, 0);
         list->addWidget(more);
     }
+}
 
-    const QStringList contexts = summary.allContexts();
-    if (!contexts.isEmpty()) {
-        list->addWidget(PopoverStyle::padded(PopoverStyle::divider(m_body), 0, 4, 4, m_body));
-        auto* group = new QHBoxLayout;
-        group->setSpacing(6);
-        QLabel* symbol = PopoverStyle::symbolLabel(QStringLiteral("view-list-bullet"), 10,
-                                                   PopoverStyle::withAlpha(purple, 0.7), m_body);
-        symbol->setAlignment(Qt::AlignTop);
-        group->addWidget(symbol, 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(textLabel(QStringLiteral("Context"), 10, QFont::Medium,
-                                   PopoverStyle::secondaryText(colors), QStringLiteral("contextTitle"),
-                                   m_body));
-        // Two lines at most; an address or a path wraps inside itself.
-        auto* line = new WrappingLabel(contexts.mid(0, maximumContexts).join(QStringLiteral(", ")), m_body);
-        line->setObjectName(QStringLiteral("contextLine"));
-        line->setFont(PopoverStyle::font(10));
-        PopoverStyle::setTextColor(line, PopoverStyle::tertiaryText(colors));
-        line->setMaximumLines(2);
-        texts->addWidget(line);
-        group->addLayout(texts, 1);
-        list->addLayout(group);
-        if (contexts.size() > maximumContexts) {
-            QLabel* more =
-                textLabel(QStringLiteral("+%1 more").arg(contexts.size() - maximumContexts), 9, QFont::Normal,
-                          PopoverStyle::tertiaryText(colors), QStringLiteral("moreContexts"), m_body);
-            more->setContentsMargins(16, 0, 0, 0);
-            list->addWidget(more);
-        }
+void AppUsageSection::addContextLine(QVBoxLayout* list, const UsageDayDigest& digest) {
+    if (digest.contextCount == 0) {
+        return;
     }
-    addReportButton(list);
+    const QPalette& colors = palette();
+    list->addWidget(PopoverStyle::padded(PopoverStyle::divider(m_body), 0, 4, 4, m_body));
+    auto* group = new QHBoxLayout;
+    group->setSpacing(6);
+    QLabel* symbol =
+        PopoverStyle::symbolLabel(QStringLiteral("view-list-bullet"), 10,
+                                  PopoverStyle::withAlpha(UsageStyle::purple(colors), 0.7), m_body);
+    symbol->setAlignment(Qt::AlignTop);
+    group->addWidget(symbol, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(textLabel(QStringLiteral("Context"), 10, QFont::Medium,
+                               PopoverStyle::secondaryText(colors), QStringLiteral("contextTitle"), m_body));
+    // Two lines at most; an address or a path wraps inside itself.
+    auto* line =
+        new WrappingLabel(digest.firstContexts.mid(0, maximumContexts).join(QStringLiteral(", ")), m_body);
+    line->setObjectName(QStringLiteral("contextLine"));
+    line->setFont(PopoverStyle::font(10));
+    PopoverStyle::setTextColor(line, PopoverStyle::tertiaryText(colors));
+    line->setMaximumLines(2);
+    texts->addWidget(line);
+    group->addLayout(texts, 1);
+    list->addLayout(group);
+    if (digest.contextCount > maximumContexts) {
+        QLabel* more =
+            textLabel(QStringLiteral("+%1 more").arg(digest.contextCount - maximumContexts), 9, QFont::Normal,
+                      PopoverStyle::tertiaryText(colors), QStringLiteral("moreContexts"), m_body);
+        more->setContentsMargins(16, 0, 0, 0);
+        list->addWidget(more);
+    }
 }
 
 // Last, always: the report window, when the application offers one.

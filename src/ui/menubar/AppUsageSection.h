@@ -5,14 +5,17 @@
 #include <functional>
 
 class AppUsageTrackingService;
+struct AppUsageBreakdown;
+struct UsageDayDigest;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
 // "Today's Activity" of the popover: today's total, the five applications used longest with a share
 // bar, a line of contexts; while tracking is off, an invitation to turn it on. Built anew from the
-// tracker whenever today's sessions or the tracking switch change; the session still open is not
-// counted until it ends. Its owner hands in the tracker, the switch and what turns tracking on
+// tracker's digest of today (never the day's full records) whenever today's sessions or the tracking
+// switch change; the session still open is not counted until it ends. Hidden, it gives the heap its
+// rebuilds used back to the system. Its owner hands in the tracker, the switch and what turns tracking on
 // (MenuBarView::bindAppUsageSection).
 class AppUsageSection : public QWidget {
     Q_OBJECT
@@ -33,11 +36,19 @@ public:
     // What "Enable Tracking" does.
     void setTrackingEnabler(std::function<void()> enabler) { m_trackingEnabler = std::move(enabler); }
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 public Q_SLOTS:
     void rebuild();
 
 private:
     void buildActive();
+    void addActiveHeader(QVBoxLayout* outer, const QString& total);
+    void addSaveError(QVBoxLayout* outer);
+    void addEmptyNote(QVBoxLayout* list);
+    void addAppRows(QVBoxLayout* list, const QList<AppUsageBreakdown>& breakdown);
+    void addContextLine(QVBoxLayout* list, const UsageDayDigest& digest);
     void buildDisabled();
     void addReportButton(QVBoxLayout* list);
 

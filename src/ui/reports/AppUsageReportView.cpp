@@ -34,11 +34,20 @@ AppUsageReportView::AppUsageReportView(const ReportContext& context, ReportWindo
     , m_isWindowTitleTrackingEnabled(context.settings ? context.settings->isWindowTitleTrackingEnabled()
                                                       : false) {
     setObjectName(QStringLiteral("appUsageReportView"));
-    const QPalette& colors = palette();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(makeHeader());
+    m_banner = new AccessibilityWarningBanner(this);
+    layout->addWidget(m_banner);
+    layout->addWidget(PopoverStyle::divider(this));
+    layout->addWidget(makeStack(), 1);
+    connectActions();
+    updateBanner();
+}
 
+// The title, the tab picker, the buttons that open separate windows, "Done".
+QWidget* AppUsageReportView::makeHeader() {
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("reportHeader"));
     auto* row = new QHBoxLayout(header);
@@ -51,6 +60,27 @@ AppUsageReportView::AppUsageReportView(const ReportContext& context, ReportWindo
 
     auto* controls = new QHBoxLayout;
     controls->setSpacing(8);
+    controls->addWidget(makeTabPicker(header));
+    const QColor primary = PopoverStyle::primaryText(palette());
+    m_separate = PopoverStyle::plainButton(QString(), QStringLiteral("external-link"), 12, primary, header);
+    m_separate->setObjectName(QStringLiteral("separateWindowButton"));
+    m_separate->setToolTip(QStringLiteral("Open in separate window"));
+    m_sideBySide =
+        PopoverStyle::plainButton(QString(), QStringLiteral("view-split-left-right"), 12, primary, header);
+    m_sideBySide->setObjectName(QStringLiteral("sideBySideButton"));
+    m_sideBySide->setToolTip(QStringLiteral("Open both views side by side"));
+    controls->addWidget(m_separate);
+    controls->addWidget(m_sideBySide);
+    row->addLayout(controls);
+    row->addStretch(1);
+    m_done = new QPushButton(QStringLiteral("Done"), header);
+    m_done->setObjectName(QStringLiteral("doneButton"));
+    row->addWidget(m_done);
+    return header;
+}
+
+// One checkable button per tab.
+QWidget* AppUsageReportView::makeTabPicker(QWidget* header) {
     auto* picker = new QWidget(header);
     picker->setObjectName(QStringLiteral("tabPicker"));
     picker->setFixedWidth(200);
@@ -69,43 +99,38 @@ AppUsageReportView::AppUsageReportView(const ReportContext& context, ReportWindo
         segments->addWidget(button, 1);
     }
     connect(m_tabs, &QButtonGroup::idClicked, this, [this](int id) { setSelectedTab(ReportTab(id)); });
-    controls->addWidget(picker);
-    const QColor primary = PopoverStyle::primaryText(colors);
-    m_separate = PopoverStyle::plainButton(QString(), QStringLiteral("external-link"), 12, primary, header);
-    m_separate->setObjectName(QStringLiteral("separateWindowButton"));
-    m_separate->setToolTip(QStringLiteral("Open in separate window"));
-    m_sideBySide =
-        PopoverStyle::plainButton(QString(), QStringLiteral("view-split-left-right"), 12, primary, header);
-    m_sideBySide->setObjectName(QStringLiteral("sideBySideButton"));
-    m_sideBySide->setToolTip(QStringLiteral("Open both views side by side"));
-    controls->addWidget(m_separate);
-    controls->addWidget(m_sideBySide);
-    row->addLayout(controls);
-    row->addStretch(1);
-    m_done = new QPushButton(QStringLiteral("Done"), header);
-    m_done->setObjectName(QStringLiteral("doneButton"));
-    row->addWidget(m_done);
-    layout->addWidget(header);
+    return picker;
+}
 
-    m_banner = new AccessibilityWarningBanner(this);
-    layout->addWidget(m_banner);
-    layout->addWidget(PopoverStyle::divider(this));
-
+// The dashboard's tab, and the page the planning view goes into when its tab is first chosen.
+QWidget* AppUsageReportView::makeStack() {
     m_stack = new QStackedWidget(this);
     m_dashboardTab = new DashboardTabContent(m_context, *m_state, m_stack);
     m_planningPage = new QWidget(m_stack);
     auto* planningLayout = new QVBoxLayout(m_planningPage);
     planningLayout->setContentsMargins(0, 0, 0, 0);
     if (m_context.makePlanningView) {
-        // The planning view is built when its tab is first chosen; its page keeps the room the view
-        // will need from the start, so that the window opens at a size that holds either tab.
-        const std::unique_ptr<DayPlanningView> measure(m_context.makePlanningView(nullptr));
-        m_planningPage->setMinimumSize(measure->minimumSizeHint());
+        // The page keeps the room the view will need from the start, so that the window opens at a
+        // size that holds either tab.
+        m_planningPage->setMinimumSize(planningMinimumSize(m_context));
     }
     m_stack->addWidget(m_dashboardTab);
     m_stack->addWidget(m_planningPage);
-    layout->addWidget(m_stack, 1);
+    return m_stack;
+}
 
+QSize AppUsageReportView::planningMinimumSize(const ReportContext& context) {
+    // Measured on a planning view made for the purpose, once per process: it is the same view each
+    // time, and making one costs the window's opening several milliseconds.
+    static QSize measured;
+    if (!measured.isValid()) {
+        const std::unique_ptr<DayPlanningView> measure(context.makePlanningView(nullptr));
+        measured = measure->minimumSizeHint();
+    }
+    return measured;
+}
+
+void AppUsageReportView::connectActions() {
     connect(m_separate, &QToolButton::clicked, this, &AppUsageReportView::openInSeparateWindow);
     connect(m_sideBySide, &QToolButton::clicked, this, [this] {
         if (m_windows) {
@@ -124,7 +149,6 @@ AppUsageReportView::AppUsageReportView(const ReportContext& context, ReportWindo
             updateBanner();
         }
     });
-    updateBanner();
 }
 
 AppUsageReportView::~AppUsageReportView() = default;

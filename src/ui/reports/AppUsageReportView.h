@@ -49,7 +49,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* makeHeader();
+    QWidget* makeTabPicker(QWidget* header);
+    QWidget* makeStack();
+    void connectActions();
     void explainWindowTitles();
+    // The least size of the planning view (with the fonts and style of the moment).
+    static QSize planningMinimumSize(const ReportContext& context);
 
     const ReportContext& m_context;
     ReportWindowManager* m_windows;

@@ -44,12 +44,23 @@ DashboardTabContent::DashboardTabContent(const ReportContext& context, UsageRepo
     , m_context(context)
     , m_state(state) {
     setObjectName(QStringLiteral("dashboardTabContent"));
-    const QPalette& colors = palette();
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    outer->addWidget(makeDayList());
+    auto* separator = new QFrame(this);
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Plain);
+    separator->setForegroundRole(QPalette::Mid);
+    outer->addWidget(separator);
+    outer->addWidget(makeDetail(), 1);
+    connectState();
+    rebuildList();
+    updateSummary();
+}
 
-    // The day list.
+// "History" above the rows of the listed days, or "No data yet".
+QWidget* DashboardTabContent::makeDayList() {
     auto* list = new QWidget(this);
     list->setObjectName(QStringLiteral("dayList"));
     list->setFixedWidth(listWidth);
@@ -66,7 +77,7 @@ DashboardTabContent::DashboardTabContent(const ReportContext& context, UsageRepo
     m_noData = new QLabel(QStringLiteral("No data yet"), list);
     m_noData->setObjectName(QStringLiteral("noDataLabel"));
     m_noData->setAlignment(Qt::AlignCenter);
-    PopoverStyle::setTextColor(m_noData, PopoverStyle::secondaryText(colors));
+    PopoverStyle::setTextColor(m_noData, PopoverStyle::secondaryText(palette()));
     listLayout->addWidget(m_noData, 1);
     m_scroll = new QScrollArea(list);
     m_scroll->setObjectName(QStringLiteral("dayListScroll"));
@@ -80,20 +91,32 @@ DashboardTabContent::DashboardTabContent(const ReportContext& context, UsageRepo
     m_rows->addStretch(1);
     m_scroll->setWidget(rowsWidget);
     listLayout->addWidget(m_scroll, 1);
-    outer->addWidget(list);
+    return list;
+}
 
-    auto* separator = new QFrame(this);
-    separator->setFrameShape(QFrame::VLine);
-    separator->setFrameShadow(QFrame::Plain);
-    separator->setForegroundRole(QPalette::Mid);
-    outer->addWidget(separator);
-
-    // The detail pane.
+// The day's header, the error line and the pages below them.
+QWidget* DashboardTabContent::makeDetail() {
     auto* detail = new QWidget(this);
     detail->setObjectName(QStringLiteral("dayDetail"));
     auto* detailLayout = new QVBoxLayout(detail);
     detailLayout->setContentsMargins(0, 0, 0, 0);
     detailLayout->setSpacing(0);
+    detailLayout->addWidget(makeDetailHeader(detail));
+    detailLayout->addWidget(PopoverStyle::divider(detail));
+    m_error = new QLabel(detail);
+    m_error->setObjectName(QStringLiteral("reportError"));
+    m_error->setWordWrap(true);
+    m_error->setContentsMargins(12, 6, 12, 6);
+    PopoverStyle::setTextColor(m_error, QColor(255, 59, 48));
+    detailLayout->addWidget(m_error);
+    m_content = new QStackedWidget(detail);
+    addContentPages(detail);
+    detailLayout->addWidget(m_content, 1);
+    return detail;
+}
+
+// The day's date, refresh, export and delete.
+QWidget* DashboardTabContent::makeDetailHeader(QWidget* detail) {
     auto* header = new QWidget(detail);
     header->setObjectName(QStringLiteral("detailHeader"));
     auto* headerRow = new QHBoxLayout(header);
@@ -104,7 +127,7 @@ DashboardTabContent::DashboardTabContent(const ReportContext& context, UsageRepo
     m_dayTitle->setFont(PopoverStyle::font(13, QFont::Medium));
     headerRow->addWidget(m_dayTitle);
     headerRow->addStretch(1);
-    const QColor primary = PopoverStyle::primaryText(colors);
+    const QColor primary = PopoverStyle::primaryText(palette());
     m_refresh = headerButton(QStringLiteral("refreshButton"), QStringLiteral("view-refresh"),
                              QStringLiteral("Refresh data"), primary, header);
     m_export = headerButton(QStringLiteral("exportButton"), QStringLiteral("document-send"),
@@ -114,16 +137,12 @@ DashboardTabContent::DashboardTabContent(const ReportContext& context, UsageRepo
     headerRow->addWidget(m_refresh);
     headerRow->addWidget(m_export);
     headerRow->addWidget(m_delete);
-    detailLayout->addWidget(header);
-    detailLayout->addWidget(PopoverStyle::divider(detail));
-    m_error = new QLabel(detail);
-    m_error->setObjectName(QStringLiteral("reportError"));
-    m_error->setWordWrap(true);
-    m_error->setContentsMargins(12, 6, 12, 6);
-    PopoverStyle::setTextColor(m_error, QColor(255, 59, 48));
-    detailLayout->addWidget(m_error);
+    return header;
+}
 
-    m_content = new QStackedWidget(detail);
+// The busy bar, the dashboard's page and "Select a date to view usage".
+void DashboardTabContent::addContentPages(QWidget* detail) {
+    const QPalette& colors = palette();
     auto* busy = new QProgressBar(detail);
     busy->setObjectName(QStringLiteral("loadingIndicator"));
     busy->setRange(0, 0);
@@ -147,9 +166,9 @@ DashboardTabContent::DashboardTabContent(const ReportContext& context, UsageRepo
     m_content->addWidget(m_progressPage);
     m_content->addWidget(m_dashboardPage);
     m_content->addWidget(m_emptyPage);
-    detailLayout->addWidget(m_content, 1);
-    outer->addWidget(detail, 1);
+}
 
+void DashboardTabContent::connectState() {
     connect(m_refresh, &QToolButton::clicked, &m_state, &UsageReportState::refresh);
     connect(m_export, &QToolButton::clicked, this, &DashboardTabContent::openExport);
     connect(m_delete, &QToolButton::clicked, this, [this] { confirmDelete(); });
@@ -158,8 +177,6 @@ DashboardTabContent::DashboardTabContent(const ReportContext& context, UsageRepo
     connect(&m_state, &UsageReportState::selectedSummaryChanged, this, &DashboardTabContent::updateSummary);
     connect(&m_state, &UsageReportState::isLoadingChanged, this, &DashboardTabContent::updateDetail);
     connect(&m_state, &UsageReportState::errorTextChanged, this, &DashboardTabContent::updateDetail);
-    rebuildList();
-    updateSummary();
 }
 
 QList<DateRow*> DashboardTabContent::dateRows() const {

@@ -44,6 +44,11 @@ public:
     static QString deleteMessage(QDate day);
 
 private:
+    QWidget* makeDayList();
+    QWidget* makeDetail();
+    QWidget* makeDetailHeader(QWidget* detail);
+    void addContentPages(QWidget* detail);
+    void connectState();
     void rebuildList();
     void updateSelection();
     void updateSummary();

@@ -6,6 +6,7 @@
 #include "support/TestMain.h"
 
 #include "services/usage/CompactSessionList.h"
+#include "services/usage/DailyUsageSummary.h"
 #include "services/usage/UsageDay.h"
 #include "services/usage/UsageDayFile.h"
 #include "support/SyntheticUsageDay.h"
@@ -247,6 +248,59 @@ private Q_SLOTS:
         const QList<AppUsageSession> back = list.sessions();
         QCOMPARE(back, sessions);
         QCOMPARE(CompactSessionList(sessions).sessions(), sessions);
+    }
+
+    // The popover's digest of a day is what the day's summary gives of the records: the same total and
+    // breakdown to the last bit (equal durations keep their first-seen order, a total of a second or
+    // less divides by 1), the same sorted context lines, each capture text read once.
+    void digestIsWhatTheDaysSummaryGives_data() {
+        QTest::addColumn<QList<AppUsageSession>>("sessions");
+        QTest::addColumn<QDate>("day");
+
+        AppUsageSession other = usagesamples::session(
+            onHeap("code"), onHeap("Code"), at(QStringLiteral("10:00")), at(QStringLiteral("10:10")));
+        other.addCapture(capture(onHeap("main.cpp - pendlow - Visual Studio Code")));
+        other.addCapture(capture(onHeap("Docs - Mozilla Firefox"), at(QStringLiteral("10:01")),
+                                 onHeap("https://docs.example.org/d/1")));
+        AppUsageSession renamed = recorded();
+        renamed.appName = onHeap("Firefox Nightly");
+        AppUsageSession yesterday = recorded();
+        yesterday.startTime = yesterday.startTime.addDays(-1);
+        AppUsageSession invalidEnd = other;
+        invalidEnd.endTime = QDateTime();
+        QTest::newRow("apps of equal time, a later name, a day before, an invalid end")
+            << QList{recorded(), other, renamed, yesterday, invalidEnd} << day();
+
+        AppUsageSession brief =
+            usagesamples::session(onHeap("a"), onHeap("A"), at(QStringLiteral("09:00:00")),
+                                  at(QStringLiteral("09:00:00")).addMSecs(400));
+        AppUsageSession briefer = brief;
+        briefer.appId = onHeap("b");
+        briefer.endTime = brief.startTime.addMSecs(300);
+        QTest::newRow("a total under a second") << QList{brief, briefer} << day();
+        QTest::newRow("nothing that day") << QList{yesterday} << day();
+        QTest::newRow("a busy day") << syntheticusage::sessions(300, 3000) << syntheticusage::day();
+    }
+    void digestIsWhatTheDaysSummaryGives() {
+        QFETCH(QList<AppUsageSession>, sessions);
+        QFETCH(QDate, day);
+        const CompactSessionList list(sessions);
+        const DailyUsageSummary summary{day, list.sessionsStartedOn(day), std::nullopt, std::nullopt};
+        const UsageDayDigest digest = list.digestOfDay(day, 3);
+
+        QCOMPARE(digest.totalDuration, summary.totalDuration());
+        QCOMPARE(digest.formattedTotalDuration(), summary.formattedTotalDuration());
+        const QList<AppUsageBreakdown> apps = summary.appBreakdown();
+        QCOMPARE(digest.apps.size(), apps.size());
+        for (qsizetype i = 0; i < apps.size(); ++i) {
+            QCOMPARE(digest.apps[i].appId, apps[i].appId);
+            QCOMPARE(digest.apps[i].appName, apps[i].appName);
+            QCOMPARE(digest.apps[i].duration, apps[i].duration);
+            QCOMPARE(digest.apps[i].percentage, apps[i].percentage);
+        }
+        const QStringList contexts = summary.allContexts();
+        QCOMPARE(digest.contextCount, contexts.size());
+        QCOMPARE(digest.firstContexts, contexts.mid(0, 3));
     }
 
     void sessionsStartedOnADayAreThoseOfItsLocalDate() {

@@ -1,0 +1,7 @@
+#include "services/usage/UsageDayDigest.h"
+
+#include "services/usage/DailyUsageSummary.h"
+
+QString UsageDayDigest::formattedTotalDuration() const {
+    return DailyUsageSummary::formatDuration(totalDuration);
+}
