@@ -108,7 +108,7 @@ private Q_SLOTS:
 
         const bool trigger = app->refreshTrigger();
         QSignalSpy spy(app.get(), &PendlowApp::refreshTriggerChanged);
-        QVERIFY(spy.wait(3000));
+        QVERIFY(spy.wait(testsupport::hangMs));
         QCOMPARE(app->refreshTrigger(), !trigger);
         const QString after = app->tray().label();
         QCOMPARE(after.mid(1), before.mid(1));
@@ -123,7 +123,7 @@ private Q_SLOTS:
         // none (an unopened popover costs no memory).
         QVERIFY(!app->hasPopover());
         app->launch();
-        QTRY_VERIFY_WITH_TIMEOUT(app->hasStartedMonitoring(), 5000);
+        QTRY_VERIFY(app->hasStartedMonitoring());
         QTest::qWait(1500);
         QVERIFY(!app->hasPopover());
 
