@@ -32,9 +32,6 @@ namespace {
 const QDateTime kMondayMorning(QDate(2026, 3, 2), QTime(10, 0));
 const QString currentTimerPath = QStringLiteral("/api/v2/team/9001/time_entries/current");
 
-// Bound of a wait on something that comes within seconds: reached only when it never comes.
-constexpr int kHangMs = 60000;
-
 QString heapText(const char* text) {
     return QString::fromUtf8(QByteArray(text));
 }
@@ -93,19 +90,19 @@ private Q_SLOTS:
         const std::unique_ptr<AppState> state = makeState(client, m_fixture->tools);
 
         state->refreshService()->start();
-        QTRY_VERIFY_WITH_TIMEOUT(state->timerState()->error().has_value(), kHangMs);
+        QTRY_VERIFY_WITH_TIMEOUT(state->timerState()->error().has_value(), testsupport::hangMs);
         QCOMPARE(state->timerState()->error()->description(),
                  QStringLiteral("Network error: The request timed out."));
         QVERIFY(!state->timerState()->activeTimer());
         // The other fetch of the refresh was not held up by it.
         QVERIFY(!state->worklogState()->error());
-        QTRY_VERIFY_WITH_TIMEOUT(!state->refreshService()->isRefreshing(), kHangMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->refreshService()->isRefreshing(), testsupport::hangMs);
 
         // The server recovers: the schedule is still running and the next tick brings the timer.
         *dripping = false;
         QVERIFY(state->refreshService()->refreshTimer()->isActive());
         periodElapses(*state);
-        QTRY_VERIFY_WITH_TIMEOUT(state->timerState()->activeTimer().has_value(), kHangMs);
+        QTRY_VERIFY_WITH_TIMEOUT(state->timerState()->activeTimer().has_value(), testsupport::hangMs);
         QCOMPARE(state->timerState()->activeTimer()->taskName, QStringLiteral("Write report"));
         QVERIFY(!state->timerState()->error());
     }
@@ -149,7 +146,7 @@ private Q_SLOTS:
         LogCapture log(LogCapture::Verbosity::debug);
 
         state->refreshService()->start();
-        QVERIFY(server.http().waitForRequests(2, kHangMs));
+        QVERIFY(server.http().waitForRequests(2, testsupport::hangMs));
         QVERIFY(state->refreshService()->isRefreshing());
 
         // The period is over with the first run still dripping (the pinned clock has not moved at
@@ -157,12 +154,13 @@ private Q_SLOTS:
         periodElapses(*state);
         QCOMPARE(log.count(QStringLiteral("still running: superseded")), 1);
         QTRY_VERIFY_WITH_TIMEOUT(timer.activeTimer().has_value() && worklog.timeEntries().size() == 1,
-                                 kHangMs);
+                                 testsupport::hangMs);
         QCOMPARE(dripped->size(), 2);
 
         // The dripped replies end (two bytes, 2 s apart) and the first run with them; its answers are
         // dropped: neither the timer nor the entries are lost to them, nor does an error show.
-        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("superseded, ended after")), kHangMs);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("superseded, ended after")),
+                                 testsupport::hangMs);
         QVERIFY(!timerLost);
         QVERIFY(!worklogFailed);
         QVERIFY(timer.activeTimer().has_value());
@@ -189,18 +187,18 @@ private Q_SLOTS:
 
         // The refresh ends with the ClickUp part, the planning still waiting for its server (the
         // planning still loading, not the time it took, shows that the refresh did not wait for it).
-        QVERIFY(awaitTask(state->refresh(), kHangMs).finished);
+        QVERIFY(awaitTask(state->refresh(), testsupport::hangMs).finished);
         QVERIFY(state->timerState()->activeTimer().has_value());
         QVERIFY(!state->timerState()->error());
         QVERIFY(!state->worklogState()->isLoading());
-        QVERIFY(toolsServer.waitForRequests(1, kHangMs));
+        QVERIFY(toolsServer.waitForRequests(1, testsupport::hangMs));
         QVERIFY(state->planningState()->isLoading());
         // The checks after the ClickUp fetches ran too: a timer runs, so its reminder showed.
         QCOMPARE(m_fixture->toasts.activeTimerToasts.size(), 1);
 
         // The next refresh runs in full and starts no second planning request meanwhile.
         const int clickUpRequests = server.http().requestCount();
-        QVERIFY(awaitTask(state->refresh(), kHangMs).finished);
+        QVERIFY(awaitTask(state->refresh(), testsupport::hangMs).finished);
         QCOMPARE(server.http().requestCount(), clickUpRequests + 2);
         QCOMPARE(toolsServer.requestCount(), 1);
         QVERIFY(state->planningState()->isLoading());
