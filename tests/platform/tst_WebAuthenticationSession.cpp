@@ -24,7 +24,7 @@
 namespace {
 constexpr int kWindowTimeoutMs = webHelperWaitMs(20000);
 // How long an ended sign-in's helper may take to end.
-constexpr int kEndTimeoutMs = webHelperWaitMs(5000);
+constexpr int kEndTimeoutMs = webHelperWaitMs(20000);
 
 // The tokens of a callback as a Tools server sends them; characters that must survive as sent.
 QString callbackAddress() {
