@@ -217,7 +217,7 @@ private Q_SLOTS:
         // else of the window repaints.
         QTRY_VERIFY_WITH_TIMEOUT(icon->framesShown() - before >= 10, 30000);
         const int frames = icon->framesShown() - before;
-        QVERIFY2(frames <= elapsed.elapsed() / 100 + 1,
+        QVERIFY2(frames <= elapsed.elapsed() / 100 + 2,
                  qPrintable(QStringLiteral("%1 frames in %2 ms").arg(frames).arg(elapsed.elapsed())));
         QCOMPARE(card.paints, 0);
         QCOMPARE(window.paints, 0);

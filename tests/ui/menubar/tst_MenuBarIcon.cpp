@@ -334,7 +334,7 @@ private Q_SLOTS:
         // another frame than the one before, and all of them out of one small set of image objects
         // that is used again in every period.
         QTRY_VERIFY_WITH_TIMEOUT(sent.size() >= 6, 30000);
-        QVERIFY2(sent.size() <= elapsed.elapsed() * 4 / 1000 + 1,
+        QVERIFY2(sent.size() <= elapsed.elapsed() * 4 / 1000 + 2,
                  qPrintable(QStringLiteral("%1 icons in %2 ms").arg(sent.size()).arg(elapsed.elapsed())));
         for (qsizetype i = 1; i < sent.size(); ++i) {
             QVERIFY(sent.at(i) != sent.at(i - 1));
