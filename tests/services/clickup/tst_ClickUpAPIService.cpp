@@ -432,7 +432,9 @@ private Q_SLOTS:
             fake.setFallback([response](const FakeHttpServer::Request&) { return response; });
         }
         ClickUpAPIService service(keychain, base);
-        service.setTransferTimeout(300ms);
+        // Short where the time-out is the outcome; elsewhere far beyond the refusal or the drop,
+        // which a loaded machine may see late.
+        service.setTransferTimeout(server == QLatin1String("hang") ? 300ms : 60s);
 
         const auto outcome = awaitTask(call(service, operation));
         QVERIFY(outcome.finished && outcome.failed());
