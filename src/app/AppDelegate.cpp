@@ -24,7 +24,7 @@ AppDelegate::AppDelegate(Notifier& notificationService, UpdateService& updateSer
     , m_notificationService(notificationService)
     , m_updateService(updateService) {}
 
-void AppDelegate::applicationDidFinishLaunching() {
+void AppDelegate::finishLaunching() {
     // A tray application: closing a window never ends it, and it maps no main window, so the
     // desktop shows no taskbar entry for it.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -30,6 +30,7 @@
 #include "services/openai/OpenAIService.h"
 #include "services/reports/UsageDayLoader.h"
 #include "services/tools/ToolsAPIService.h"
+#include "services/tools/ToolsAccount.h"
 #include "services/tools/ToolsAuthService.h"
 #include "services/updates/UpdateService.h"
 #include "services/usage/ActivityGrouping.h"
@@ -126,8 +127,9 @@ void PendlowApp::buildToolsClient(const Services& services) {
     // also when the caller gives its own client.
     m_ownedToolsAuth = std::make_unique<ToolsAuthService>(services.keychainService, m_settings);
     if (!services.toolsAPI) {
-        m_ownedToolsAPI =
-            std::make_unique<ToolsAPIService>(services.keychainService, m_settings, *m_ownedToolsAuth);
+        m_toolsService = std::make_unique<ToolsAPIService>();
+        m_ownedToolsAPI = std::make_unique<ToolsAccount>(services.keychainService, m_settings,
+                                                         *m_ownedToolsAuth, *m_toolsService);
     }
 }
 
@@ -402,7 +404,7 @@ void PendlowApp::launch() {
 void PendlowApp::finishLaunching() {
     // The tray item first: everything else can follow it.
     m_tray->show();
-    m_appDelegate->applicationDidFinishLaunching();
+    m_appDelegate->finishLaunching();
     // The popover is built at its first opening (about 8 MB that a tray item nobody clicks never
     // needs).
     // Starting (the first refreshes' replies and decoding, the start of the tracker) leaves freed heap

@@ -36,6 +36,7 @@ class OpenAIService;
 class PopoverWindow;
 class ToastAlerts;
 class SystemClipboard;
+class ToolsAPIService;
 class ToolsClient;
 class TrayIcon;
 class X11ClientWindows;
@@ -50,9 +51,10 @@ class UserDefaultsService;
 // popover, drives the one-second clock the label redraws on, and runs the start-up task once: when
 // the tray item is first shown, or at once after launch when no tray is there yet.
 //
-// Launch (launch(), then the event loop): the launch-end work of AppDelegate (updater, notification
-// permission); the tray item; the start-up task, which awaits one refresh and then starts the
-// periodic refresh, which refreshes once more at once: a launch performs two refreshes in a row.
+// Launch (launch(), then the event loop): the tray item; the launch-end work of AppDelegate (updater,
+// notification permission); the start-up task, which schedules the periodic refresh (one every
+// "timerReminderInterval" seconds, the first a period from now), awaits one refresh of its own and
+// then starts the app-usage tracking when it is enabled: a launch performs one refresh.
 // A click on the tray item opens or closes the popover; AlertHub::openPopoverRequested and a click on
 // the no-timer notification (NotificationService::openPopoverRequested) open it.
 class PendlowApp : public QObject {
@@ -161,6 +163,8 @@ private:
 
     std::unique_ptr<ClickUpClient> m_ownedClickUpAPI;
     std::unique_ptr<ToolsAuthService> m_ownedToolsAuth;
+    // The Tools web service and, over it, the stored account's client, when the caller gives none.
+    std::unique_ptr<ToolsAPIService> m_toolsService;
     std::unique_ptr<ToolsClient> m_ownedToolsAPI;
     std::unique_ptr<UpdateService> m_ownedUpdateService;
     PopupBrowserService* m_popupBrowser = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/RefreshSchedule.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QTimer>
@@ -19,7 +21,7 @@ class SettingsStore;
 // period is under way is dropped, not queued. Each start() replaces the schedule and, unless told
 // otherwise, runs the work once at once. There is no stop: the schedule ends with the service. GUI
 // thread only.
-class TimerRefreshScheduler : public QObject {
+class TimerRefreshScheduler : public QObject, public RefreshSchedule {
     Q_OBJECT
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)
     Q_PROPERTY(bool isScheduled READ isScheduled NOTIFY refreshTimerChanged)
@@ -46,10 +48,9 @@ public:
     // The work to repeat. Whatever it throws is logged and goes no further.
     void setOnRefresh(RefreshCallback callback) { m_onRefresh = std::move(callback); }
 
-    enum class RunNow { no, yes };
     // (Re)starts the schedule with the current setting and runs the work once at once unless told
     // not to (the caller has just run it).
-    void start(RunNow runNow = RunNow::yes);
+    void start(RunNow runNow = RunNow::yes) override;
     // Runs the work unless a run started here less than a period ago (on Clock) is still under way;
     // one that started a period ago or more is superseded. isRefreshing follows the newest run.
     // Never throws.

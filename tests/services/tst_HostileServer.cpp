@@ -17,6 +17,7 @@
 #include "services/clickup/APIError.h"
 #include "services/clickup/ClickUpAPIService.h"
 #include "services/tools/ToolsAPIService.h"
+#include "services/tools/ToolsAccount.h"
 #include "services/tools/ToolsAddress.h"
 #include "services/tools/ToolsAuthService.h"
 
@@ -53,9 +54,9 @@ public:
         m_settings.setToolsUrl(server.baseUrl().toString() + QStringLiteral("/tools/"));
         m_settings.setUserKey(userKey);
         m_auth = std::make_unique<ToolsAuthService>(m_keychain, m_settings);
-        m_tools = std::make_unique<ToolsAPIService>(m_keychain, m_settings, *m_auth);
+        m_tools = std::make_unique<ToolsAccount>(m_keychain, m_settings, *m_auth, m_toolsService);
         m_clickUp.setRequestLimits(limits);
-        m_tools->setRequestLimits(limits);
+        m_toolsService.setRequestLimits(limits);
     }
 
     static QUrl apiBase(const FakeHttpServer& server) {
@@ -87,7 +88,8 @@ private:
     TestSettings m_settings;
     ClickUpAPIService m_clickUp;
     std::unique_ptr<ToolsAuthService> m_auth;
-    std::unique_ptr<ToolsAPIService> m_tools;
+    ToolsAPIService m_toolsService;
+    std::unique_ptr<ToolsAccount> m_tools;
 };
 
 // Every request of the test answers with the response.
@@ -316,7 +318,8 @@ private Q_SLOTS:
         settings.setToolsUrl(QStringLiteral("http://pendlow-test.invalid:%1/tools/").arg(server.port()));
         settings.setUserKey(onHeap("uk-1"));
         ToolsAuthService auth(keychain, settings);
-        ToolsAPIService tools(keychain, settings, auth);
+        ToolsAPIService service;
+        ToolsAccount tools(keychain, settings, auth, service);
 
         const auto outcome = awaitTask(tools.getPersonalPlanning());
         const auto error = outcome.errorAs<APIError>();

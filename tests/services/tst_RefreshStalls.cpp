@@ -15,6 +15,7 @@
 #include "platform/KeychainItem.h"
 #include "services/clickup/ClickUpAPIService.h"
 #include "services/tools/ToolsAPIService.h"
+#include "services/tools/ToolsAccount.h"
 #include "services/tools/ToolsAuthService.h"
 
 #include <QCoreApplication>
@@ -182,7 +183,8 @@ private Q_SLOTS:
         m_fixture->settings.setUserKey(heapText("uk-1"));
         ClickUpAPIService client(m_fixture->keychain, server.apiUrl());
         ToolsAuthService auth(m_fixture->keychain, m_fixture->settings);
-        ToolsAPIService tools(m_fixture->keychain, m_fixture->settings, auth);
+        ToolsAPIService toolsService;
+        ToolsAccount tools(m_fixture->keychain, m_fixture->settings, auth, toolsService);
         const std::unique_ptr<AppState> state = makeState(client, tools);
 
         // The refresh ends with the ClickUp part, the planning still waiting for its server (the

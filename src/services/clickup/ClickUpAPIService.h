@@ -21,13 +21,16 @@ class ClickUpSender;
 // sending (ClickUpSender: token, addresses, requests), the timer and time-entry operations
 // (ClickUpEndpoints) and the task search with its cache (ClickUpTaskSearch) behind one object.
 // Every call reads the personal API token from the secret store anew and sends it as the
-// "Authorization" header; a missing, empty or unsendable token fails with APIError::invalidToken
-// before anything is sent. Ids go into the address percent-encoded, each as one path segment.
+// "Authorization" header. Ids go into the address percent-encoded, each as one path segment.
 // Nothing is retried.
 //
-// Failures: the listing, stop, update and task-page requests report every failure as an APIError
-// (a transport failure as networkError); getCurrentTimer, startTimer, createTimeEntry and
-// deleteTimeEntry pass transport failures on as TransportError (see each operation).
+// Failures (every operation): APIError invalidToken (no token that can be sent) and invalidURL (an
+// address that cannot be formed) before anything is sent; httpError with the message of ClickUp's
+// error body for a status outside 2xx; invalidResponse for a reply above the size limit; decodingError
+// for a reply that cannot be read, unless the operation says otherwise. A transport failure (refused,
+// broken off, timed out) is networkError from stopTimer, getTimeEntries, updateTimeEntry and
+// searchTasks, and passes on unwrapped, as TransportError, from getCurrentTimer, startTimer,
+// createTimeEntry and deleteTimeEntry.
 //
 // searchTasks keeps each team's whole task listing for cacheLifetimeSeconds and answers from it;
 // it writes diagnostic lines to standard output.
@@ -51,22 +54,18 @@ public:
     ClickUpAPIService(SecretStore& keychain, QUrl baseUrl, QObject* parent = nullptr);
     ~ClickUpAPIService() override;
 
-    // None when ClickUp reports no timer, and also when the reply cannot be read. Transport failures
-    // pass on unchanged; any status outside 2xx is httpError without a message.
+    // None when ClickUp reports no timer, and also when the reply cannot be read.
     QCoro::Task<std::optional<ActiveTimer>> getCurrentTimer(QString teamId) override;
     // Stops what runs (ignoring any failure of that), then starts the task's timer. A reply that
-    // cannot be read is answered by reading the current timer. A status outside 2xx is httpError with
-    // the whole body as message; transport failures pass on unchanged.
+    // cannot be read is answered by reading the current timer.
     QCoro::Task<std::optional<ActiveTimer>> startTimer(QString teamId, QString taskId) override;
     QCoro::Task<> stopTimer(QString teamId) override;
     QCoro::Task<QList<TimeEntry>> getTimeEntries(QString teamId, QDateTime startDate) override;
-    // A status outside 2xx is httpError with the whole body as message; transport failures pass on.
     QCoro::Task<TimeEntry> createTimeEntry(QString teamId, QString taskId, QDateTime startDate,
                                            QDateTime endDate, std::optional<QString> description) override;
     QCoro::Task<TimeEntry> updateTimeEntry(QString teamId, QString timeEntryId, QDateTime startDate,
                                            QDateTime endDate) override;
-    // Succeeds on any 2xx status, body ignored; otherwise httpError without a message. Transport
-    // failures pass on unchanged.
+    // Succeeds on any 2xx status, body ignored.
     QCoro::Task<> deleteTimeEntry(QString teamId, QString timeEntryId) override;
     // An empty query gives nothing at once. Otherwise the team's tasks (from the cache, or fetched)
     // whose lower-cased name, or else id, contains the lower-cased query, in page order, without

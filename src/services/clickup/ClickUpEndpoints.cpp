@@ -1,5 +1,6 @@
 #include "services/clickup/ClickUpEndpoints.h"
 
+#include "core/Attempt.h"
 #include "core/DecodingError.h"
 #include "core/JsonReader.h"
 #include "core/Log.h"
@@ -35,23 +36,24 @@ ClickUpEndpoints::ClickUpEndpoints(ClickUpSender& sender)
 
 QCoro::Task<std::optional<ActiveTimer>> ClickUpEndpoints::getCurrentTimer(QString teamId) {
     Log::debug(u"getCurrentTimer called with teamId: "_s + teamId, timerLog);
-    const std::optional<QString> token = co_await m_sender.readToken();
-    if (!token) {
-        Log::error(u"No token found!"_s, timerLog);
-        throw APIError::invalidToken();
+    ClickUpSender::Path path = ClickUpSender::teamPath(teamId, {u"time_entries"_s, u"current"_s});
+    // Logged once the sender has read the token (which never shows) and formed the address.
+    ClickUpSender::BeforeSending trace = [](const QUrl& url) {
+        Log::debug(u"Token found: <redacted>"_s, timerLog);
+        Log::debug(u"URL: "_s + url.toDisplayString(), timerLog);
+        Log::debug(u"Making request..."_s, timerLog);
+    };
+    HttpReply reply;
+    try {
+        reply = co_await m_sender.exchange(HTTPMethod::get, std::move(path), std::nullopt, std::move(trace));
+    } catch (const APIError& error) {
+        if (error.kind() == APIError::Kind::invalidToken) {
+            Log::error(u"No token found!"_s, timerLog);
+        } else if (error.kind() == APIError::Kind::invalidURL) {
+            Log::error(u"Invalid URL!"_s, timerLog);
+        }
+        throw;
     }
-    Log::debug(u"Token found: "_s + Log::redacted(*token), timerLog);
-
-    const std::optional<QUrl> url =
-        m_sender.urlFor(ClickUpSender::teamPath(teamId, {u"time_entries"_s, u"current"_s}));
-    if (!url) {
-        Log::error(u"Invalid URL!"_s, timerLog);
-        throw APIError::invalidURL();
-    }
-    Log::debug(u"URL: "_s + url->toDisplayString(), timerLog);
-
-    Log::debug(u"Making request..."_s, timerLog);
-    const HttpReply reply = co_await m_sender.exchange(HTTPMethod::get, *url, *token, false, std::nullopt);
     const int code = reply.status.value_or(0);
     Log::debug(u"Response status code: "_s + QString::number(code), timerLog);
     if (!reply.isSuccess()) {
@@ -93,16 +95,13 @@ QCoro::Task<> ClickUpEndpoints::stopTimer(QString teamId) {
 }
 
 QCoro::Task<std::optional<ActiveTimer>> ClickUpEndpoints::startTimer(QString teamId, QString taskId) {
-    try {
-        co_await stopTimer(teamId);
-    } catch (...) {
-        // Whatever ran is stopped as far as it can be; the start goes ahead regardless.
-    }
+    // Whatever ran is stopped as far as it can be; the start goes ahead whatever the stop's outcome,
+    // unless the client is gone by then.
+    co_await attempt(&m_sender, stopTimer(teamId));
 
-    const QString token = co_await m_sender.requireToken();
-    const QUrl url = m_sender.requireUrl(ClickUpSender::teamPath(teamId, {u"time_entries"_s, u"start"_s}));
+    ClickUpSender::Path path = ClickUpSender::teamPath(teamId, {u"time_entries"_s, u"start"_s});
     std::optional<QJsonObject> body = StartTimerRequest{taskId}.toJson();
-    const HttpReply reply = co_await m_sender.exchange(HTTPMethod::post, url, token, false, std::move(body));
+    const HttpReply reply = co_await m_sender.exchange(HTTPMethod::post, std::move(path), std::move(body));
 
     if (reply.isSuccess()) {
         Log::debug(u"Start timer response received"_s, timerLog);
@@ -146,14 +145,12 @@ QCoro::Task<TimeEntry> ClickUpEndpoints::createTimeEntry(QString teamId, QString
                                                          std::optional<QString> description) {
     const CreateTimeEntryRequest body{taskId, epochMilliseconds(startDate), startDate.msecsTo(endDate),
                                       std::move(description), false};
-    const QString token = co_await m_sender.requireToken();
-    const QUrl url = m_sender.requireUrl(ClickUpSender::teamPath(teamId, {u"time_entries"_s}));
-
+    ClickUpSender::Path path = ClickUpSender::teamPath(teamId, {u"time_entries"_s});
     Log::debug(u"Creating time entry: taskId="_s + taskId + u", start="_s + QString::number(body.start) +
                    u", duration="_s + QString::number(body.duration) + u"ms"_s,
                timerLog);
     std::optional<QJsonObject> json = body.toJson();
-    const HttpReply reply = co_await m_sender.exchange(HTTPMethod::post, url, token, false, std::move(json));
+    const HttpReply reply = co_await m_sender.exchange(HTTPMethod::post, std::move(path), std::move(json));
     if (!reply.status) {
         throw APIError::invalidResponse();
     }
@@ -202,9 +199,8 @@ QCoro::Task<TimeEntry> ClickUpEndpoints::updateTimeEntry(QString teamId, QString
 }
 
 QCoro::Task<> ClickUpEndpoints::deleteTimeEntry(QString teamId, QString timeEntryId) {
-    const QString token = co_await m_sender.requireToken();
-    const QUrl url = m_sender.requireUrl(ClickUpSender::teamPath(teamId, {u"time_entries"_s, timeEntryId}));
-    const HttpReply reply = co_await m_sender.exchange(HTTPMethod::del, url, token, false, std::nullopt);
+    ClickUpSender::Path path = ClickUpSender::teamPath(teamId, {u"time_entries"_s, timeEntryId});
+    const HttpReply reply = co_await m_sender.exchange(HTTPMethod::del, std::move(path));
     if (!reply.isSuccess()) {
         throw APIError::httpError(reply.status.value_or(0), ClickUpErrorResponse::messageOf(reply.body));
     }

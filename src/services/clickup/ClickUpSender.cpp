@@ -1,9 +1,9 @@
 #include "services/clickup/ClickUpSender.h"
 
+#include "core/Attempt.h"
 #include "core/Log.h"
 #include "core/OversizedReplyError.h"
 #include "core/ServerText.h"
-#include "core/TransportError.h"
 #include "platform/KeychainItem.h"
 #include "platform/SecretStore.h"
 #include "services/clickup/APIError.h"
@@ -14,7 +14,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 
 #include <algorithm>
 #include <memory>
@@ -100,13 +99,7 @@ QUrl ClickUpSender::requireUrl(const Path& path) const {
 }
 
 QCoro::Task<std::optional<QString>> ClickUpSender::readToken() {
-    const QPointer<ClickUpSender> self(this);
-    std::optional<QString> token = co_await m_keychain.getValue(KeychainItem::clickUpAPIToken);
-    if (!self) {
-        // The client went away while the secret store answered: every caller reads the token first,
-        // so none of them goes on into a client that is gone.
-        throw TransportError(QNetworkReply::OperationCanceledError, u"The ClickUp client was closed"_s);
-    }
+    std::optional<QString> token = co_await owned(this, m_keychain.getValue(KeychainItem::clickUpAPIToken));
     if (!token || token->isEmpty()) {
         co_return std::nullopt;
     }
@@ -161,20 +154,51 @@ QNetworkReply* ClickUpSender::send(HTTPMethod method, const QUrl& url, const QSt
     return m_limits.apply(m_network->sendCustomRequest(request, verb, data));
 }
 
-QCoro::Task<HttpReply> ClickUpSender::exchange(HTTPMethod method, QUrl url, QString token, bool acceptJson,
-                                               std::optional<QJsonObject> body) {
+QCoro::Task<QNetworkReply*> ClickUpSender::sendWithToken(HTTPMethod method, Path path, bool acceptJson,
+                                                         std::optional<QJsonObject> body,
+                                                         BeforeSending beforeSending) {
+    const QString token = co_await requireToken();
+    const QUrl url = requireUrl(path);
+    if (beforeSending) {
+        beforeSending(url);
+    }
+    co_return send(method, url, token, acceptJson, body);
+}
+
+QCoro::Task<HttpReply> ClickUpSender::exchange(HTTPMethod method, Path path, std::optional<QJsonObject> body,
+                                               BeforeSending beforeSending) {
+    QNetworkReply* const reply =
+        co_await sendWithToken(method, std::move(path), false, std::move(body), std::move(beforeSending));
     try {
-        co_return co_await HttpReply::receive(send(method, url, token, acceptJson, body));
+        co_return co_await HttpReply::receive(reply);
     } catch (const OversizedReplyError&) {
         throw APIError::invalidResponse();
     }
 }
 
+QCoro::Task<HttpReply> ClickUpSender::exchange(HTTPMethod method, Path path,
+                                               std::optional<QJsonObject> body) {
+    return exchange(method, std::move(path), std::move(body), BeforeSending());
+}
+
+QCoro::Task<QList<QNetworkReply*>> ClickUpSender::sendEach(HTTPMethod method, QList<Path> paths) {
+    const QString token = co_await requireToken();
+    QList<QUrl> urls;
+    for (const Path& path : std::as_const(paths)) {
+        urls.append(requireUrl(path));
+    }
+    QList<QNetworkReply*> replies;
+    for (const QUrl& url : std::as_const(urls)) {
+        replies.append(send(method, url, token, true, std::nullopt));
+    }
+    co_return replies;
+}
+
 QCoro::Task<QByteArray> ClickUpSender::requestBody(Path path, HTTPMethod method,
                                                    std::optional<QJsonObject> body) {
-    const QString token = co_await requireToken();
-    const QUrl url = requireUrl(path);
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(send(method, url, token, true, body));
+    BeforeSending untraced;
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        co_await sendWithToken(method, std::move(path), true, std::move(body), std::move(untraced)));
     co_await reply.get();
     co_return genericBody(*reply);
 }

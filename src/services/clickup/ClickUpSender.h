@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <functional>
 #include <optional>
 
 class SecretStore;
@@ -24,9 +25,10 @@ class QNetworkReply;
 //
 // Every request sends the token as the "Authorization" header; a missing, empty or unsendable token
 // fails with APIError::invalidToken before anything is sent. Ids go into the address percent-encoded,
-// each as one path segment; an address that is not absolute http or https fails with invalidURL.
-// Redirects to another origin are not followed. Nothing is retried. Destroying the sender ends the
-// requests still under way, as failures.
+// each as one path segment; an address that is not absolute http or https fails with invalidURL, also
+// before anything is sent. Redirects to another origin are not followed. Nothing is retried.
+// Destroying the sender ends the requests still under way, as failures; a call whose sender goes
+// while the token is read ends there with WorkAbandoned.
 class ClickUpSender : public QObject {
     Q_OBJECT
 
@@ -38,6 +40,8 @@ public:
         QStringList segments;
         QUrlQuery query;
     };
+    // Told a request's address once its token is read and its address formed, just before it goes.
+    using BeforeSending = std::function<void(const QUrl& url)>;
 
     ClickUpSender(SecretStore& keychain, QUrl baseUrl, QObject* parent = nullptr);
     ~ClickUpSender() override;
@@ -52,22 +56,19 @@ public:
 
     // "team/<teamId>/<below...>".
     static Path teamPath(const QString& teamId, const QStringList& below, QUrlQuery query = {});
-    std::optional<QUrl> urlFor(const Path& path) const;
-    // urlFor, or invalidURL.
-    QUrl requireUrl(const Path& path) const;
-    // The stored token when it can be sent; otherwise none.
-    QCoro::Task<std::optional<QString>> readToken();
-    // readToken, or invalidToken.
-    QCoro::Task<QString> requireToken();
 
-    QNetworkReply* send(HTTPMethod method, const QUrl& url, const QString& token, bool acceptJson,
-                        const std::optional<QJsonObject>& body);
-    // Sends and awaits the reply; a transport failure throws TransportError, a body above the limit
-    // invalidResponse.
-    QCoro::Task<HttpReply> exchange(HTTPMethod method, QUrl url, QString token, bool acceptJson,
-                                    std::optional<QJsonObject> body);
+    // Sends one request and awaits its reply, whatever its status: a transport failure throws
+    // TransportError, a body above the limit invalidResponse.
+    QCoro::Task<HttpReply> exchange(HTTPMethod method, Path path, std::optional<QJsonObject> body,
+                                    BeforeSending beforeSending);
+    QCoro::Task<HttpReply> exchange(HTTPMethod method, Path path,
+                                    std::optional<QJsonObject> body = std::nullopt);
+    // Sends one request per path, all at once and with one reading of the token, asking for JSON, and
+    // returns the replies under way (children of the sender's network access, to be deleted by the
+    // caller).
+    QCoro::Task<QList<QNetworkReply*>> sendEach(HTTPMethod method, QList<Path> paths);
 
-    // The generic request: token, address, send, then genericBody and decodeGeneric; every failure is
+    // The generic request: sent asking for JSON, then genericBody and decodeGeneric; every failure is
     // an APIError.
     template <class T>
     QCoro::Task<T> request(Path path, HTTPMethod method, std::optional<QJsonObject> body = std::nullopt) {
@@ -89,6 +90,18 @@ public:
     }
 
 private:
+    std::optional<QUrl> urlFor(const Path& path) const;
+    // urlFor, or invalidURL.
+    QUrl requireUrl(const Path& path) const;
+    // The stored token when it can be sent; otherwise none.
+    QCoro::Task<std::optional<QString>> readToken();
+    // readToken, or invalidToken.
+    QCoro::Task<QString> requireToken();
+    QNetworkReply* send(HTTPMethod method, const QUrl& url, const QString& token, bool acceptJson,
+                        const std::optional<QJsonObject>& body);
+    // Reads the token, forms the address and sends: the reply under way.
+    QCoro::Task<QNetworkReply*> sendWithToken(HTTPMethod method, Path path, bool acceptJson,
+                                              std::optional<QJsonObject> body, BeforeSending beforeSending);
     // The generic request up to genericBody.
     QCoro::Task<QByteArray> requestBody(Path path, HTTPMethod method, std::optional<QJsonObject> body);
     [[noreturn]] static void failDecoding(const QByteArray& body, const DecodingError& error);

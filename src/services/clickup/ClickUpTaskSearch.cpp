@@ -166,20 +166,16 @@ ClickUpTaskSearch::withoutHiddenStatuses(const QList<const ClickUpSearchTaskResp
 }
 
 QCoro::Task<QList<ClickUpSearchTaskResponse>> ClickUpTaskSearch::fetchAllTasks(QString teamId) {
-    const QString token = co_await m_sender.requireToken();
-    QList<QUrl> urls;
+    QList<ClickUpSender::Path> pages;
     for (int page = 0; page < taskPageCount; ++page) {
         QUrlQuery query;
         query.addQueryItem(u"page"_s, QString::number(page));
         query.addQueryItem(u"include_closed"_s, u"true"_s);
         query.addQueryItem(u"subtasks"_s, u"true"_s);
-        urls.append(m_sender.requireUrl(ClickUpSender::teamPath(teamId, {u"task"_s}, std::move(query))));
+        pages.append(ClickUpSender::teamPath(teamId, {u"task"_s}, std::move(query)));
     }
-
-    QList<QNetworkReply*> replies;
-    for (const QUrl& url : std::as_const(urls)) {
-        replies.append(m_sender.send(ClickUpSender::HTTPMethod::get, url, token, true, std::nullopt));
-    }
+    const QList<QNetworkReply*> replies =
+        co_await m_sender.sendEach(ClickUpSender::HTTPMethod::get, std::move(pages));
     const std::unique_ptr<TaskListingFetch, DeleteLater> listing(
         new TaskListingFetch(replies, [](int page, QNetworkReply& reply) {
             QList<ClickUpSearchTaskResponse> tasks =

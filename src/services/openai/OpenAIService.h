@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HttpReply.h"
+#include "services/openai/AISummaryClient.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -24,7 +25,7 @@ struct OpenAIChatRequest;
 // Reply mapping: 401 invalidToken, 429 rateLimited, another status outside 2xx apiError with the
 // server's message when the body carries an error object, else httpError. Transport failures pass on
 // as TransportError (a time-out as well); an undecodable summary reply as DecodingError.
-class OpenAIService : public QObject {
+class OpenAIService : public QObject, public AISummaryClient {
     Q_OBJECT
 
 public:
@@ -43,13 +44,13 @@ public:
     ~OpenAIService() override;
 
     // A key is stored and is not blank.
-    QCoro::Task<bool> isConfigured();
+    QCoro::Task<bool> isConfigured() override;
     // A narrative of the report text: the first choice's content, an empty text included. Throws
     // emptyResponse when the reply has no choices.
     // The first choice's text, cut to maxSummaryLength characters (never inside a surrogate pair)
     // and then followed by summaryCappedMark; a text OpenAI stopped at its token limit
     // ("finish_reason" "length") is followed by summaryCutMark. A refusal throws refused.
-    QCoro::Task<QString> summarize(QString reportText);
+    QCoro::Task<QString> summarize(QString reportText) override;
 
     // Longest summary shown: far beyond the 1000 tokens asked for, short enough to lay out at once.
     static constexpr qsizetype maxSummaryLength = 64 * 1024;
@@ -60,7 +61,7 @@ public:
     // The content as summarize returns it.
     static QString boundedSummary(const QString& content, bool cutAtTokenLimit);
     // A minimal request ("Say OK", 5 tokens); returns on any 2xx status, whatever the body.
-    QCoro::Task<> testConnection();
+    QCoro::Task<> testConnection() override;
 
     // The chat-completions address for the base, or none when the base is unusable.
     std::optional<QUrl> completionsUrl() const;

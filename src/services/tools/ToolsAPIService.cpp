@@ -6,7 +6,6 @@
 #include "core/Log.h"
 #include "core/OversizedReplyError.h"
 #include "core/ServerText.h"
-#include "platform/KeychainItem.h"
 #include "services/clickup/APIError.h"
 #include "services/tools/FormEncoding.h"
 #include "services/tools/ToolsAddress.h"
@@ -67,12 +66,8 @@ QCoro::Task<PersonalPlanning> exchangePlanning(QNetworkAccessManager& network, Q
 }
 } // namespace
 
-ToolsAPIService::ToolsAPIService(SecretStore& keychain, SettingsStore& settings, ToolsSignIn& auth,
-                                 QObject* parent)
-    : QObject(parent)
-    , m_keychain(keychain)
-    , m_settings(settings)
-    , m_auth(auth) {}
+ToolsAPIService::ToolsAPIService(QObject* parent)
+    : QObject(parent) {}
 
 ToolsAPIService::~ToolsAPIService() {
     const QList<QNetworkReply*> pending = m_network.findChildren<QNetworkReply*>();
@@ -86,14 +81,7 @@ void ToolsAPIService::setRequestTimeout(int milliseconds) {
     m_limits.inactivity = std::min(m_limits.inactivity, m_limits.deadline);
 }
 
-QCoro::Task<PersonalPlanning> ToolsAPIService::getPersonalPlanning() {
-    debug(u"Starting getPersonalPlanning()"_s);
-    const QString toolsUrl = m_settings.toolsUrl();
-    const QString userKey = m_settings.userKey();
-    // The key identifies the user to the server: a server that echoes it must not get it logged.
-    Log::registerSecret(userKey);
-    debug(u"URL="_s + toolsUrl + u", userKey="_s + Log::redacted(userKey));
-
+QUrl ToolsAPIService::planningUrl(const QString& toolsUrl) {
     const std::optional<QUrl> url = toolsAddress(toolsUrl, u"webservice/rest/server.php"_s);
     if (!url) {
         Log::error(u"Invalid URL!"_s, Log::Category::api);
@@ -102,23 +90,30 @@ QCoro::Task<PersonalPlanning> ToolsAPIService::getPersonalPlanning() {
         }
         throw APIError::invalidURL();
     }
-    QNetworkRequest request(*url);
+    return *url;
+}
+
+QCoro::Task<PersonalPlanning> ToolsAPIService::getPersonalPlanning(QString toolsUrl, QString userKey,
+                                                                   ToolsCredential credential) {
+    debug(u"Starting getPersonalPlanning()"_s);
+    // The key identifies the user to the server: a server that echoes it must not get it logged.
+    Log::registerSecret(userKey);
+    debug(u"URL="_s + toolsUrl + u", userKey="_s + Log::redacted(userKey));
+
+    QNetworkRequest request(planningUrl(toolsUrl));
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
 
     QList<QPair<QString, QString>> fields;
-    const bool personal = co_await m_auth.isAuthenticated();
+    const bool personal = credential.kind == ToolsCredential::Kind::personal;
     if (personal) {
-        // The sign-in's failure leaves as it is.
-        const QString token = co_await m_auth.getValidAccessToken();
-        request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8());
+        request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + credential.token.toUtf8());
     } else {
-        const std::optional<QString> wsToken = co_await m_keychain.getValue(KeychainItem::toolsWSToken);
-        if (!wsToken || wsToken->isEmpty()) {
+        if (credential.token.isEmpty()) {
             Log::error(u"Missing WS Token!"_s, Log::Category::api);
             throw APIError::missingWSToken();
         }
-        fields.append({u"wstoken"_s, *wsToken});
+        fields.append({u"wstoken"_s, credential.token});
     }
     fields.append({u"wsfunction"_s, planningFunction});
     fields.append({u"moodlewsrestformat"_s, u"json"_s});

@@ -59,7 +59,6 @@ public:
     // else "<h>h <m>m left", "<m>m left" or "<1m left" (whole hours and minutes, seconds dropped).
     static QString remainingText(const std::optional<QDateTime>& end, const QDateTime& now);
 
-    void setUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
     // What the Updates button runs after logging (the application gives the updater's manual check;
     // nothing runs when none is set).
     void setUpdateChecker(std::function<void()> checker) { m_updateChecker = std::move(checker); }

@@ -2,7 +2,7 @@
 
 #include "core/DetachedTask.h"
 #include "core/Error.h"
-#include "services/openai/OpenAIService.h"
+#include "services/openai/AISummaryClient.h"
 #include "ui/kit/PopoverStyle.h"
 #include "ui/kit/ProgressIndicator.h"
 #include "ui/reports/QuickCopyButton.h"
@@ -61,7 +61,7 @@ QString segmentStyle(const QPalette& palette, bool first, bool last) {
 }
 } // namespace
 
-ExportView::ExportView(DailyUsageSummary summary, OpenAIService& openAI, const ActivityGrouping& grouping,
+ExportView::ExportView(DailyUsageSummary summary, AISummaryClient& openAI, const ActivityGrouping& grouping,
                        QWidget* parent)
     : QDialog(parent)
     , m_summary(std::move(summary))

@@ -13,7 +13,7 @@
 #include <optional>
 
 class ActivityGrouping;
-class OpenAIService;
+class AISummaryClient;
 class ProgressIndicator;
 class QAbstractButton;
 class QButtonGroup;
@@ -43,9 +43,9 @@ public:
 
     static constexpr int copyAllFeedbackMs = 2000;
 
-    // The services are used, not owned, and must outlive the dialog (the OpenAI service also any
+    // The services are used, not owned, and must outlive the dialog (the AI summary client also any
     // summary request it started).
-    ExportView(DailyUsageSummary summary, OpenAIService& openAI, const ActivityGrouping& grouping,
+    ExportView(DailyUsageSummary summary, AISummaryClient& openAI, const ActivityGrouping& grouping,
                QWidget* parent = nullptr);
     ~ExportView() override;
 
@@ -106,7 +106,7 @@ private:
     void showSummaryOutcome(std::optional<QString> summary, std::optional<QString> failure);
 
     const DailyUsageSummary m_summary;
-    OpenAIService& m_openAI;
+    AISummaryClient& m_openAI;
     UsageExport m_export;
     ExportClipboard m_systemClipboard;
     ExportClipboard* m_clipboard = &m_systemClipboard;

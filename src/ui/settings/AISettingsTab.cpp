@@ -5,8 +5,8 @@
 #include "core/SettingsStore.h"
 #include "platform/KeychainItem.h"
 #include "platform/SecretStore.h"
+#include "services/openai/AISummaryClient.h"
 #include "services/openai/OpenAIModel.h"
-#include "services/openai/OpenAIService.h"
 #include "ui/kit/PopoverStyle.h"
 #include "ui/kit/ProgressIndicator.h"
 #include "ui/settings/SavedConfirmation.h"
@@ -23,7 +23,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-AISettingsTab::AISettingsTab(SecretStore& keychain, SettingsStore& settings, OpenAIService& openAI,
+AISettingsTab::AISettingsTab(SecretStore& keychain, SettingsStore& settings, AISummaryClient& openAI,
                              QWidget* parent)
     : SecretFormPage(QStringLiteral("aiSettingsTab"), QStringLiteral("AI"), QStringLiteral("sparkles"),
                      keychain, settings, parent)

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-class OpenAIService;
+class AISummaryClient;
 class ProgressIndicator;
 class QComboBox;
 class QGroupBox;
@@ -22,7 +22,7 @@ class AISettingsTab : public SecretFormPage {
     Q_OBJECT
 
 public:
-    AISettingsTab(SecretStore& keychain, SettingsStore& settings, OpenAIService& openAI,
+    AISettingsTab(SecretStore& keychain, SettingsStore& settings, AISummaryClient& openAI,
                   QWidget* parent = nullptr);
 
     // Reads the key and the model again; a stored model that is none of the offered ones leaves the
@@ -39,7 +39,7 @@ private:
     // stored.
     std::function<void()> modelToStore() const;
 
-    OpenAIService& m_openAI;
+    AISummaryClient& m_openAI;
     QComboBox* m_modelPicker;
     ProgressIndicator* m_progress;
 };

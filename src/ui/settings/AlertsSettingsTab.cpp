@@ -1,7 +1,7 @@
 #include "ui/settings/AlertsSettingsTab.h"
 
 #include "core/SettingsStore.h"
-#include "services/TimerRefreshScheduler.h"
+#include "services/RefreshSchedule.h"
 #include "services/alerts/FloatingAlerts.h"
 #include "services/alerts/ToastAlerts.h"
 #include "ui/settings/SettingsFormStyle.h"
@@ -71,7 +71,7 @@ AlertsSettingsTab::Choices AlertsSettingsTab::activeReminderChoices() {
             {u"2 hours"_s, 120}};
 }
 
-AlertsSettingsTab::AlertsSettingsTab(SettingsStore& settings, TimerRefreshScheduler& refresh,
+AlertsSettingsTab::AlertsSettingsTab(SettingsStore& settings, RefreshSchedule& refresh,
                                      FloatingAlerts& floatingAlerts, ToastAlerts& toastAlerts,
                                      QWidget* parent)
     : SettingsPage(parent)

@@ -12,7 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QVBoxLayout;
 class QWidget;
-class TimerRefreshScheduler;
+class RefreshSchedule;
 class ToastAlerts;
 class SettingsStore;
 class WorkDayRow;
@@ -42,7 +42,7 @@ public:
     static inline const QString previewElapsedText = QStringLiteral("01:23:45");
 
     // The refresh is restarted when the no-timer reminder interval changes.
-    AlertsSettingsTab(SettingsStore& settings, TimerRefreshScheduler& refresh, FloatingAlerts& floatingAlerts,
+    AlertsSettingsTab(SettingsStore& settings, RefreshSchedule& refresh, FloatingAlerts& floatingAlerts,
                       ToastAlerts& toastAlerts, QWidget* parent = nullptr);
 
     QString label() const override { return QStringLiteral("Alerts"); }
@@ -65,7 +65,7 @@ private:
     void updateVisibility();
 
     SettingsStore& m_settings;
-    TimerRefreshScheduler& m_refresh;
+    RefreshSchedule& m_refresh;
     FloatingAlerts& m_floatingAlerts;
     ToastAlerts& m_toastAlerts;
     QMap<int, WorkDaySchedule> m_schedule;

@@ -1,5 +1,6 @@
 // The ClickUp client against a loopback server: the requests each operation sends, how every kind of
 // failure reaches the caller, ids that must not change the address, and the token kept out of logs.
+#include "support/ClosedPort.h"
 #include "support/FakeClock.h"
 #include "support/FakeHttpServer.h"
 #include "support/InMemoryKeychain.h"
@@ -11,13 +12,15 @@
 #include "core/Log.h"
 #include "core/RequestLimits.h"
 #include "core/TransportError.h"
+#include "core/WorkAbandoned.h"
 #include "platform/KeychainItem.h"
+#include "platform/SecretStore.h"
 #include "services/clickup/APIError.h"
 #include "services/clickup/ClickUpAPIService.h"
 
+#include <QCoroSignal>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
 
 #include <chrono>
 #include <memory>
@@ -48,15 +51,6 @@ QUrl apiBase(const FakeHttpServer& server) {
 
 QString apiPath(const QString& rest) {
     return QStringLiteral("/api/v2/team/") + rest;
-}
-
-// A loopback port where nothing listens.
-quint16 closedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 // Runs one operation of the client by name, with fixed arguments; its value goes to `result` as text.
@@ -174,6 +168,21 @@ struct Rig {
 QJsonObject jsonObject(const QByteArray& body) {
     return QJsonDocument::fromJson(body).object();
 }
+
+// A secret store that answers a read only once the test opens it, as a slow Secret Service does.
+class GatedKeychain : public QObject, public SecretStore {
+    Q_OBJECT
+public:
+    QCoro::Task<std::optional<QString>> getValue(QString) override {
+        co_await qCoro(this, &GatedKeychain::opened);
+        co_return std::optional<QString>(onHeap(token));
+    }
+    QCoro::Task<> setValue(QString, QString) override { co_return; }
+    QCoro::Task<> deleteValue(QString) override { co_return; }
+    void open() { Q_EMIT opened(); }
+Q_SIGNALS:
+    void opened();
+};
 } // namespace
 
 class ClickUpAPIServiceTest : public QObject {
@@ -481,6 +490,31 @@ private Q_SLOTS:
         const auto outcome = awaitTask(std::move(running), testsupport::hangMs);
         QVERIFY(outcome.finished);
         QVERIFY2(outcome.failed(), qPrintable(operation));
+    }
+
+    // A client that goes away while the token is read ends the call there: nothing is sent, and the
+    // call does not go on into the parts of the client that are gone.
+    void destroyedWhileReadingTheToken_data() {
+        QTest::addColumn<QString>("operation");
+        for (const QString& operation : operations) {
+            QTest::newRow(qPrintable(operation)) << operation;
+        }
+    }
+
+    void destroyedWhileReadingTheToken() {
+        QFETCH(QString, operation);
+
+        FakeHttpServer fake;
+        fake.setFallback(happyAnswer);
+        GatedKeychain keychain;
+        auto service = std::make_unique<ClickUpAPIService>(keychain, apiBase(fake));
+
+        QCoro::Task<> running = call(*service, operation);
+        service.reset();
+        keychain.open();
+        const auto outcome = awaitTask(std::move(running), 2000);
+        QVERIFY2(outcome.errorAs<WorkAbandoned>().has_value(), qPrintable(outcome.errorDescription()));
+        QCOMPARE(fake.requestCount(), 0);
     }
 
     // Without a token that can be sent, nothing is sent.

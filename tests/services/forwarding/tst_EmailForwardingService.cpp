@@ -1,5 +1,6 @@
 // The n8n forwarding client against loopback servers: the ping and the POST it sends, the shared key,
 // every reply and its outcome, the bounds, the certificate checks and what stays out of the log.
+#include "support/ClosedPort.h"
 #include "support/FakeClock.h"
 #include "support/FakeHttpServer.h"
 #include "support/InMemoryKeychain.h"
@@ -50,14 +51,6 @@ public:
         return link;
     }
 };
-
-quint16 closedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 // One client with its stores, pointed at a server.
 struct Rig {

@@ -13,6 +13,7 @@
 #include "services/clickup/APIError.h"
 #include "services/tools/AuthError.h"
 #include "services/tools/ToolsAPIService.h"
+#include "services/tools/ToolsAccount.h"
 #include "services/tools/ToolsAuthService.h"
 
 #include <QJsonDocument>
@@ -58,7 +59,9 @@ class ToolsAPIServiceTest : public QObject {
     std::unique_ptr<InMemoryKeychain> m_keychain;
     std::unique_ptr<TestSettings> m_settings;
     std::unique_ptr<ToolsAuthService> m_auth;
-    std::unique_ptr<ToolsAPIService> m_api;
+    std::unique_ptr<ToolsAPIService> m_service;
+    // The planning as the application fetches it: with the stored account.
+    std::unique_ptr<ToolsAccount> m_api;
     std::unique_ptr<FakeClock> m_clock;
 
     void signIn(const QString& access, double expiresIn) {
@@ -79,8 +82,9 @@ private Q_SLOTS:
         m_settings->setToolsUrl(m_server->baseUrl().toString() + QStringLiteral("/tools/"));
         m_settings->setUserKey("user-1");
         m_auth = std::make_unique<ToolsAuthService>(*m_keychain, *m_settings);
-        m_api = std::make_unique<ToolsAPIService>(*m_keychain, *m_settings, *m_auth);
-        m_api->setRequestTimeout(3000);
+        m_service = std::make_unique<ToolsAPIService>();
+        m_service->setRequestTimeout(3000);
+        m_api = std::make_unique<ToolsAccount>(*m_keychain, *m_settings, *m_auth, *m_service);
         m_clock = std::make_unique<FakeClock>(pinnedNow);
         m_server->route("POST", servicePath, FakeHttpServer::Response::json(planningReply()));
         m_server->route("POST", tokenRoute, FakeHttpServer::Response::json(fixture("token_reply.json")));
@@ -88,6 +92,7 @@ private Q_SLOTS:
 
     void cleanup() {
         m_api.reset();
+        m_service.reset();
         m_auth.reset();
         m_clock.reset();
     }
@@ -205,6 +210,17 @@ private Q_SLOTS:
         QCOMPARE(m_server->requestCount(), 0);
     }
 
+    // An address no request may go to fails as such before the sign-in is asked: a personal token due
+    // for refresh is not refreshed against it.
+    void unusableAddressAsksNoSignIn() {
+        signIn("access-1", 0);
+        m_settings->setToolsUrl(QStringLiteral("tools.example.com/"));
+        const auto outcome = awaitTask(m_api->getPersonalPlanning());
+        QVERIFY2(outcome.errorAs<APIError>(), qPrintable(outcome.errorDescription()));
+        QCOMPARE(outcome.errorAs<APIError>()->kind(), APIError::Kind::invalidURL);
+        QCOMPARE(m_server->requestCount(), 0);
+    }
+
     // A personal token that cannot be refreshed ends the call with the sign-in's own error.
     void signInFailurePassesUnwrapped_data() {
         QTest::addColumn<int>("refreshStatus");
@@ -263,7 +279,7 @@ private Q_SLOTS:
         QFETCH(APIError, error);
         m_server->route("POST", servicePath, response);
         m_keychain->putItem(KeychainItem::toolsWSToken, "ws-1");
-        m_api->setRequestTimeout(300);
+        m_service->setRequestTimeout(300);
 
         const auto outcome = awaitTask(m_api->getPersonalPlanning());
         const std::optional<APIError> thrown = outcome.errorAs<APIError>();

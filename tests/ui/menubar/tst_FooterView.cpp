@@ -190,7 +190,7 @@ private Q_SLOTS:
 
     void dashboardOpensTheWeekView() {
         QList<QPair<QUrl, QString>> opened;
-        m_view->setUrlOpener([&](const QUrl& url, const QString& title) { opened.append({url, title}); });
+        state().setPageOpener([&](const QUrl& url, const QString& title) { opened.append({url, title}); });
         child<QToolButton>("dashboardButton")->click();
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.at(0).first.scheme(), QStringLiteral("https"));

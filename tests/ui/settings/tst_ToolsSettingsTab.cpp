@@ -20,6 +20,7 @@
 #include "services/AppState.h"
 #include "services/clickup/APIError.h"
 #include "services/tools/ToolsAPIService.h"
+#include "services/tools/ToolsAccount.h"
 #include "services/tools/ToolsAuthService.h"
 #include "services/tools/ToolsLoginCoordinator.h"
 #include "ui/settings/SavedConfirmation.h"
@@ -96,7 +97,7 @@ struct Rig {
     explicit Rig(SecretStore& secrets)
         : keychain(secrets)
         , auth(secrets, settings)
-        , tools(secrets, settings, auth)
+        , tools(secrets, settings, auth, toolsService)
         , state(clickUp, tools, secrets, settings, notifications, toasts, panels)
         , tab(secrets, settings, auth,
               ToolsSettingsTab::Actions{.reloadConfiguration = [this] { return state.loadConfiguration(); },
@@ -163,7 +164,8 @@ struct Rig {
     FakeHttpServer server;
     TestSettings settings;
     ToolsAuthService auth;
-    ToolsAPIService tools;
+    ToolsAPIService toolsService;
+    ToolsAccount tools;
     FakeClickUpAPI clickUp;
     FakeNotificationService notifications;
     FakeToastAlertService toasts;

@@ -1,0 +1,12 @@
+#include "support/ClosedPort.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+
+quint16 closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
