@@ -1,5 +1,6 @@
 #include "services/clickup/ClickUpEndpoints.h"
 
+#include "core/Attempt.h"
 #include "core/DecodingError.h"
 #include "core/JsonReader.h"
 #include "core/Log.h"
@@ -93,11 +94,9 @@ QCoro::Task<> ClickUpEndpoints::stopTimer(QString teamId) {
 }
 
 QCoro::Task<std::optional<ActiveTimer>> ClickUpEndpoints::startTimer(QString teamId, QString taskId) {
-    try {
-        co_await stopTimer(teamId);
-    } catch (...) {
-        // Whatever ran is stopped as far as it can be; the start goes ahead regardless.
-    }
+    // Whatever ran is stopped as far as it can be; the start goes ahead regardless of a failure, but
+    // not once the sender (and with it these endpoints) is gone.
+    co_await attempt(&m_sender, stopTimer(teamId));
 
     const QString token = co_await m_sender.requireToken();
     const QUrl url = m_sender.requireUrl(ClickUpSender::teamPath(teamId, {u"time_entries"_s, u"start"_s}));
