@@ -1,5 +1,6 @@
 #include "services/AppState.h"
 
+#include "core/Attempt.h"
 #include "core/Clock.h"
 #include "core/DetachedTask.h"
 #include "core/Log.h"
@@ -15,10 +16,15 @@
 #include "services/usage/AppUsageSwitch.h"
 #include "services/usage/AppUsageTrackingService.h"
 
-#include <QPointer>
-
 namespace {
 constexpr auto category = Log::Category::api;
+
+// Awaits the tasks one after the other.
+QCoro::Task<> allOf(std::vector<QCoro::Task<>> tasks) {
+    for (QCoro::Task<>& task : tasks) {
+        co_await std::move(task);
+    }
+}
 } // namespace
 
 AppState::AppState(ClickUpClient& clickUpAPI, ToolsClient& toolsAPI, SecretStore& keychainService,
@@ -41,22 +47,19 @@ AppState::AppState(ClickUpClient& clickUpAPI, ToolsClient& toolsAPI, SecretStore
     , m_emailForwarder(
           new EmailForwarder([this](const QUrl& url, const QString& title) { openPage(url, title); }, this))
     , m_appUsageSwitch(new AppUsageSwitch(userDefaultsService, this)) {
-    QPointer<AppState> self(this);
-    m_timerState->setOnTimerStopped([self] {
-        return whileAlive(self, [](AppState& state) {
-            return state.worklogState()->fetchTimeEntries(state.configuration().teamId);
-        });
-    });
-    m_refreshService->setOnRefresh(
-        [self] { return whileAlive(self, [](AppState& state) { return state.refresh(); }); });
-    m_timerState->setOnTimerChanged([self](const std::optional<ActiveTimer>& timer) {
-        if (AppUsageTrackingService* tracker = self ? self->appUsageSwitch().tracker() : nullptr) {
+    m_timerState->setOnTimerStopped(whileAliveCallback(this, [](AppState& state) {
+        return state.worklogState()->fetchTimeEntries(state.configuration().teamId);
+    }));
+    m_refreshService->setOnRefresh(whileAliveCallback(this, [](AppState& state) { return state.refresh(); }));
+    // The timer state is this state's own child: its callback cannot outlive it.
+    m_timerState->setOnTimerChanged([this](const std::optional<ActiveTimer>& timer) {
+        if (AppUsageTrackingService* tracker = appUsageSwitch().tracker()) {
             tracker->setCurrentClickUpTaskId(timer ? std::optional<QString>(timer->taskId) : std::nullopt);
         }
     });
     // A new silent-mode end is part of the configuration.
     m_silentMode->setAfterChange(
-        [self] { return whileAlive(self, [](AppState& state) { return state.loadConfiguration(); }); });
+        whileAliveCallback(this, [](AppState& state) { return state.loadConfiguration(); }));
 
     connect(m_timerState, &TimerState::isLoadingChanged, this, &AppState::updateIsLoading);
     connect(m_worklogState, &WorklogState::isLoadingChanged, this, &AppState::updateIsLoading);
@@ -117,11 +120,8 @@ void AppState::setAppUsageService(AppUsageTrackingService* service) {
 }
 
 QCoro::Task<> AppState::loadConfiguration() {
-    QPointer<AppState> self(this);
-    const AppConfiguration loaded = co_await AppConfiguration::load(m_keychainService, m_userDefaultsService);
-    if (!self) {
-        co_return;
-    }
+    const AppConfiguration loaded =
+        co_await owned(this, AppConfiguration::load(m_keychainService, m_userDefaultsService));
     setConfiguration(loaded);
     setIfChanged(m_keychainAccess, m_keychainService.access(), this, &AppState::keychainAccessChanged);
     m_silentMode->update();
@@ -146,19 +146,12 @@ void AppState::startPlanningFetch(const RefreshSnapshot& snapshot) {
         return;
     }
     // Not awaited: a slow Tools server holds back neither the ClickUp part nor the next refresh.
-    runDetached(
-        whileAlive(QPointer<PlanningState>(m_planningState),
-                   [toolsUrl = snapshot.toolsUrl, userKey = snapshot.userKey, token = snapshot.toolsWSToken](
-                       PlanningState& planning) { return planning.fetchPlanning(toolsUrl, userKey, token); }),
-        QStringLiteral("Refresh fetch failed"), category);
+    runDetached(m_planningState->fetchPlanning(snapshot.toolsUrl, snapshot.userKey, snapshot.toolsWSToken),
+                QStringLiteral("Refresh fetch failed"), category);
 }
 
 QCoro::Task<> AppState::refresh() {
-    QPointer<AppState> self(this);
-    co_await loadConfiguration();
-    if (!self) {
-        co_return;
-    }
+    co_await owned(this, loadConfiguration());
     if (!m_configuration.isClickUpConfigured()) {
         // Said once, not at every refresh; while the keyring is locked the popover says why instead.
         const QString message = QStringLiteral("ClickUp not configured, skipping refresh");
@@ -183,22 +176,14 @@ QCoro::Task<> AppState::refresh() {
                                    m_configuration.toolsWSToken};
     std::vector<QCoro::Task<>> fetches = startRefreshFetches(snapshot);
     startPlanningFetch(snapshot);
-    for (QCoro::Task<>& fetch : fetches) {
-        co_await std::move(fetch);
-    }
-    if (!self) {
-        co_return;
-    }
+    co_await owned(this, allOf(std::move(fetches)));
 
     // The snooze of a no-timer alert switches silent mode on for the chosen time.
-    TimerState::DismissCallback snooze = [self](double seconds) {
-        return whileAlive(self, [seconds](AppState& state) { return state.silentMode().enable(seconds); });
-    };
-    co_await m_timerState->showNoTimerAlertIfNeeded(m_silentMode->isActive(), m_isPopoverVisible,
-                                                    m_configuration.disableTimerWarning, std::move(snooze));
-    if (!self) {
-        co_return;
-    }
+    TimerState::DismissCallback snooze = whileAliveCallback(
+        this, [](AppState& state, double seconds) { return state.silentMode().enable(seconds); });
+    co_await owned(this, m_timerState->showNoTimerAlertIfNeeded(m_silentMode->isActive(), m_isPopoverVisible,
+                                                                m_configuration.disableTimerWarning,
+                                                                std::move(snooze)));
     co_await m_timerState->checkActiveTimerReminder(m_isPopoverVisible, m_silentMode->isActive());
 }
 

@@ -36,7 +36,7 @@ class SettingsStore;
 // states and the periodic refresh, holds the last loaded configuration and the flags the tray and the
 // popover read, and runs the refresh. It also owns silent mode, the e-mail forward and the app-usage
 // switch, which a configuration load brings up to date; views take those objects themselves. GUI
-// thread only; no operation throws.
+// thread only; no operation throws but WorkAbandoned, when the state is destroyed while it waits.
 //
 // The flags notify only when their value changes; a newly loaded configuration always notifies.
 class AppState : public QObject {

@@ -1,7 +1,7 @@
 #include "services/alerts/NotificationService.h"
 
+#include "core/Attempt.h"
 #include "core/CharacterTruncation.h"
-#include "core/Error.h"
 #include "core/Log.h"
 #include "platform/ApplicationIcon.h"
 #include "platform/DesktopNotification.h"
@@ -48,6 +48,11 @@ QVariantMap defaultSoundHints() {
     QVariantMap hints;
     hints.insert(soundHint, defaultSound);
     return hints;
+}
+
+// The end of the no-timer warning's Notify call under way.
+QCoro::Task<> warningSettled(NotificationService& service) {
+    co_await qCoro(&service, &NotificationService::noTimerWarningSettled);
 }
 } // namespace
 
@@ -116,32 +121,25 @@ QString NotificationService::shortenedTaskName(const QString& name) {
 }
 
 QCoro::Task<bool> NotificationService::requestPermission() {
-    try {
-        const auto server = co_await m_client->serverInformation();
-        Log::debug(QStringLiteral("Notification server: %1 %2").arg(server.name, server.version),
-                   Log::Category::notification);
-        co_return true;
-    } catch (const std::exception& error) {
-        Log::console(QStringLiteral("Notification permission error: ") + Error::describe(error));
+    const Attempt<DesktopNotificationClient::ServerInformation> server =
+        co_await attempt(this, m_client->serverInformation());
+    if (!server) {
+        Log::console(QStringLiteral("Notification permission error: ") + server.description());
+        co_return false;
     }
-    co_return false;
+    Log::debug(QStringLiteral("Notification server: %1 %2").arg(server.value().name, server.value().version),
+               Log::Category::notification);
+    co_return true;
 }
 
 QCoro::Task<bool> NotificationService::serverTakesMarkup() {
     if (!m_bodyMarkup) {
-        QPointer<NotificationService> self(this);
-        bool markup = false;
-        try {
-            const QStringList capabilities = co_await m_client->capabilities();
-            markup = capabilities.contains(bodyMarkupCapability);
-        } catch (const std::exception&) {
+        const Attempt<QStringList> capabilities = co_await attempt(this, m_client->capabilities());
+        if (!capabilities) {
             // Notify reports the failure, if there is one.
             co_return false;
         }
-        if (!self) {
-            co_return markup;
-        }
-        m_bodyMarkup = markup;
+        m_bodyMarkup = capabilities.value().contains(bodyMarkupCapability);
     }
     co_return *m_bodyMarkup;
 }
@@ -149,11 +147,7 @@ QCoro::Task<bool> NotificationService::serverTakesMarkup() {
 QCoro::Task<std::optional<uint>> NotificationService::post(QString title, QString subtitle, QString body,
                                                            QVariantMap hints, uint replacesId,
                                                            QStringList actions) {
-    QPointer<NotificationService> self(this);
-    const bool markup = co_await serverTakesMarkup();
-    if (!self) {
-        co_return std::nullopt;
-    }
+    const bool markup = co_await owned(this, serverTakesMarkup());
     QString text = subtitle.isEmpty() ? body : subtitle + QLatin1Char('\n') + body;
     if (markup) {
         // Servers that read markup would take "<" or "&" of a task name as markup.
@@ -168,22 +162,18 @@ QCoro::Task<std::optional<uint>> NotificationService::post(QString title, QStrin
     notification.body = text;
     hints.insert(desktopEntryHint, desktopEntry);
     notification.hints = hints;
-    try {
-        co_return co_await m_client->notify(notification);
-    } catch (const std::exception& error) {
-        Log::console(QStringLiteral("Failed to send notification: ") + Error::describe(error));
+    const Attempt<uint> id = co_await attempt(this, m_client->notify(std::move(notification)));
+    if (!id) {
+        Log::console(QStringLiteral("Failed to send notification: ") + id.description());
+        co_return std::nullopt;
     }
-    co_return std::nullopt;
+    co_return id.value();
 }
 
 QCoro::Task<> NotificationService::sendNoTimerWarning() {
-    QPointer<NotificationService> self(this);
     // One warning at a time, so that two quick sends cannot both create a notification.
     while (m_warningInFlight) {
-        co_await qCoro(this, &NotificationService::noTimerWarningSettled);
-        if (!self) {
-            co_return;
-        }
+        co_await owned(this, warningSettled(*this));
     }
     m_warningInFlight = true;
     m_warningWithdrawn = false;
@@ -191,11 +181,9 @@ QCoro::Task<> NotificationService::sendNoTimerWarning() {
                             {categoryHint, noTimerCategory},
                             {soundHint, criticalSound}};
     QStringList actions{defaultAction, openActionLabel};
-    const std::optional<uint> id = co_await post(noTimerTitle, noTimerSubtitle, noTimerBody, hints,
-                                                 m_warningId.value_or(0), std::move(actions));
-    if (!self) {
-        co_return;
-    }
+    const std::optional<uint> id =
+        co_await owned(this, post(noTimerTitle, noTimerSubtitle, noTimerBody, hints, m_warningId.value_or(0),
+                                  std::move(actions)));
     if (id && !m_warningIds.contains(*id)) {
         m_warningIds.append(*id);
         if (m_warningIds.size() > rememberedWarningIds) {
@@ -205,13 +193,8 @@ QCoro::Task<> NotificationService::sendNoTimerWarning() {
     if (id && m_warningWithdrawn) {
         // Withdrawn while the server was still showing it: close it now.
         m_warningId.reset();
-        try {
-            co_await m_client->closeNotification(*id);
-        } catch (const std::exception&) {
-        }
-        if (!self) {
-            co_return;
-        }
+        // A failed close leaves nothing to do: the warning is forgotten either way.
+        co_await attempt(this, m_client->closeNotification(*id));
     } else if (id) {
         m_warningId = id;
     }
@@ -243,10 +226,9 @@ QCoro::Task<> NotificationService::removeNoTimerWarning() {
         m_warningWithdrawn = true;
     }
     if (const std::optional<uint> id = std::exchange(m_warningId, std::nullopt)) {
-        try {
-            co_await m_client->closeNotification(*id);
-        } catch (const std::exception& error) {
-            Log::debug(QStringLiteral("Closing the no-timer warning failed: ") + Error::describe(error),
+        const Attempt<void> closed = co_await attempt(this, m_client->closeNotification(*id));
+        if (!closed) {
+            Log::debug(QStringLiteral("Closing the no-timer warning failed: ") + closed.description(),
                        Log::Category::notification);
         }
     }

@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 
 #include <optional>
@@ -29,7 +28,8 @@ struct DesktopNotification;
 //
 // Nothing fails towards the caller: a failed send prints "Failed to send notification: <error>" on
 // standard output, a server that does not answer the permission check prints
-// "Notification permission error: <error>".
+// "Notification permission error: <error>". Only WorkAbandoned ends a call, when the service is
+// destroyed while it waits.
 class NotificationService : public QObject, public Notifier {
     Q_OBJECT
 

@@ -1,11 +1,10 @@
 #include "services/alerts/SilentMode.h"
 
+#include "core/Attempt.h"
 #include "core/Clock.h"
 #include "core/Observable.h"
 #include "core/SettingsStore.h"
 #include "services/alerts/Notifier.h"
-
-#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -34,15 +33,11 @@ void SilentMode::update() {
 }
 
 QCoro::Task<> SilentMode::enable(double seconds) {
-    QPointer<SilentMode> self(this);
     const double bounded = std::isfinite(seconds)
                                ? std::clamp(seconds, -longestSilentModeSeconds, longestSilentModeSeconds)
                                : 0.0;
     const std::optional<QDateTime> end = Clock::now().addMSecs(qint64(bounded * 1000));
-    co_await store(end);
-    if (!self) {
-        co_return;
-    }
+    co_await owned(this, store(end));
     if (const std::optional<QDateTime> stored = m_settings.silentModeEnd()) {
         co_await m_notifications.sendSilentModeActivated(*stored);
     }
@@ -53,15 +48,11 @@ QCoro::Task<> SilentMode::disable() {
 }
 
 QCoro::Task<> SilentMode::store(std::optional<QDateTime> end) {
-    QPointer<SilentMode> self(this);
     m_settings.setSilentModeEnd(end);
     setActive(end.has_value());
     emit endChanged();
     if (m_afterChange) {
-        co_await m_afterChange();
-        if (!self) {
-            co_return;
-        }
+        co_await owned(this, m_afterChange());
     }
     update();
 }

@@ -12,7 +12,8 @@ class SettingsStore;
 
 // Silent mode: while it lasts no reminder or warning is shown. Its end is the setting
 // "silentModeEnd"; isActive() is whether that end lay after now when it was last looked at (at a
-// start, an end, or update()). GUI thread only; no operation throws.
+// start, an end, or update()). GUI thread only; no operation throws but WorkAbandoned, when silent mode
+// is destroyed while it waits.
 class SilentMode : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool active READ isActive NOTIFY activeChanged)

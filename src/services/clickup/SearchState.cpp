@@ -1,13 +1,12 @@
 #include "services/clickup/SearchState.h"
 
+#include "core/Attempt.h"
 #include "core/DetachedTask.h"
-
 #include "core/Log.h"
 #include "core/Observable.h"
 #include "services/clickup/CaughtError.h"
 #include "services/clickup/ClickUpClient.h"
 
-#include <QPointer>
 #include <QTextBoundaryFinder>
 
 namespace {
@@ -63,12 +62,8 @@ void SearchState::searchTextDidChange(const QString& teamId) {
 }
 
 void SearchState::startPendingSearch() {
-    // Nobody awaits a search started by the debounce, and search() never throws.
-    runDetached(whileAlive(QPointer<SearchState>(this),
-                           [teamId = m_pendingTeamId, query = m_pendingQuery](SearchState& state) {
-                               return state.search(teamId, query);
-                           }),
-                QStringLiteral("Search failed"), Log::Category::api);
+    // Nobody awaits a search started by the debounce; search() throws nothing but WorkAbandoned.
+    runDetached(search(m_pendingTeamId, m_pendingQuery), QStringLiteral("Search failed"), Log::Category::api);
 }
 
 void SearchState::clearSearch() {
@@ -84,31 +79,24 @@ QCoro::Task<> SearchState::search(QString teamId, QString query) {
     if (teamId.isEmpty()) {
         co_return;
     }
-    QPointer<SearchState> self(this);
     const quint64 generation = ++m_generation;
     const QString textAtStart = m_searchText;
     setIsSearching(true);
     setError(std::nullopt);
 
-    QList<ClickUpSearchResult> results;
-    std::exception_ptr failure;
-    try {
-        results = co_await m_clickUpAPI.searchTasks(teamId, query, resultLimit);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
+    Attempt<QList<ClickUpSearchResult>> found =
+        co_await attempt(this, m_clickUpAPI.searchTasks(teamId, query, resultLimit));
 
     const bool latest = generation == m_generation;
     const bool current = latest && m_searchText == textAtStart;
-    if (!failure) {
+    QList<ClickUpSearchResult> results;
+    if (found) {
+        results = std::move(found).value();
         Log::debug(
             QStringLiteral("ClickUp search returned %1 results for '%2'").arg(results.size()).arg(query),
             category);
     } else {
-        const CaughtError caught = CaughtError::from(failure);
+        const CaughtError caught = CaughtError::from(found.failure());
         Log::error((caught.isAPIError ? QStringLiteral("ClickUp search error: ")
                                       : QStringLiteral("ClickUp search unexpected error: ")) +
                        caught.description,
@@ -116,7 +104,6 @@ QCoro::Task<> SearchState::search(QString teamId, QString query) {
         if (current) {
             setError(caught.apiError);
         }
-        results.clear();
     }
     if (current) {
         setClickUpResults(results);

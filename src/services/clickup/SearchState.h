@@ -57,8 +57,8 @@ public:
     Q_INVOKABLE void searchTextDidChange(const QString& teamId);
     // Cancels the pending search and empties text, results and error.
     Q_INVOKABLE void clearSearch();
-    // The search itself (at most resultLimit tasks). An empty team id changes nothing. Never throws:
-    // a failure empties the results and ends in `error`.
+    // The search itself (at most resultLimit tasks). An empty team id changes nothing. Throws only
+    // WorkAbandoned (the state destroyed meanwhile): a failure empties the results and ends in `error`.
     QCoro::Task<> search(QString teamId, QString query);
 
 Q_SIGNALS:

@@ -1,5 +1,6 @@
 #include "services/clickup/TimerState.h"
 
+#include "core/Attempt.h"
 #include "core/Clock.h"
 #include "core/DetachedTask.h"
 #include "core/Log.h"
@@ -11,13 +12,15 @@
 #include "services/clickup/CaughtError.h"
 #include "services/clickup/ClickUpClient.h"
 
-#include <QPointer>
 #include <QTimer>
 
 namespace {
 constexpr auto category = Log::Category::timer;
 constexpr int activeTimerToastSeconds = 5;
 
+QCoro::Task<> nothingLeft() {
+    co_return;
+}
 } // namespace
 
 TimerState::TimerState(ClickUpClient& clickUpAPI, Notifier& notificationService,
@@ -56,22 +59,13 @@ void TimerState::notifyTimerChanged() {
 }
 
 QCoro::Task<> TimerState::fetchActiveTimer(QString teamId) {
-    QPointer<TimerState> self(this);
     Log::debug(QStringLiteral("fetchActiveTimer() called with teamId: ") + teamId, category);
     setIsLoading(true);
     const quint64 changesBefore = m_timerChanges;
     const quint64 fetch = ++m_fetches;
 
-    std::optional<ActiveTimer> timer;
-    std::exception_ptr failure;
-    try {
-        timer = co_await m_clickUpAPI.getCurrentTimer(teamId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
+    const Attempt<std::optional<ActiveTimer>> timer =
+        co_await attempt(this, m_clickUpAPI.getCurrentTimer(teamId));
     if (fetch != m_fetches) {
         // The newer fetch publishes, and ends the loading.
         Log::debug(QStringLiteral("A newer fetch of the timer started; this one's answer is dropped"),
@@ -85,14 +79,14 @@ QCoro::Task<> TimerState::fetchActiveTimer(QString teamId) {
         co_return;
     }
 
-    if (!failure) {
-        Log::debug(QStringLiteral("Received timer from API: ") + QLatin1String(timer ? "YES" : "NO"),
+    if (timer) {
+        Log::debug(QStringLiteral("Received timer from API: ") + QLatin1String(timer.value() ? "YES" : "NO"),
                    category);
-        setActiveTimer(timer);
+        setActiveTimer(timer.value());
         setError(std::nullopt);
         notifyTimerChanged();
     } else {
-        const CaughtError caught = CaughtError::from(failure);
+        const CaughtError caught = CaughtError::from(timer.failure());
         if (caught.isAPIError) {
             Log::error(QStringLiteral("APIError caught: ") + caught.description, category);
             if (caught.apiError.kind() == APIError::Kind::decodingError) {
@@ -119,7 +113,6 @@ QCoro::Task<> TimerState::fetchActiveTimer(QString teamId) {
 }
 
 QCoro::Task<> TimerState::startTimer(QString teamId, QString taskId, bool silent) {
-    QPointer<TimerState> self(this);
     if (taskId.isEmpty()) {
         // ClickUp would first stop the running timer and then refuse the start: send nothing.
         Log::warning(QStringLiteral("Not starting a timer: the entry has no task"), category);
@@ -129,80 +122,48 @@ QCoro::Task<> TimerState::startTimer(QString teamId, QString taskId, bool silent
     setError(std::nullopt);
 
     ++m_timerChanges;
-    std::optional<ActiveTimer> started;
-    std::exception_ptr failure;
-    try {
-        started = co_await m_clickUpAPI.startTimer(teamId, taskId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
+    const Attempt<std::optional<ActiveTimer>> started =
+        co_await attempt(this, m_clickUpAPI.startTimer(teamId, taskId));
     ++m_timerChanges;
 
-    if (failure) {
-        const CaughtError caught = CaughtError::from(failure);
+    if (!started) {
+        const CaughtError caught = CaughtError::from(started.failure());
         // The start may have gone through all the same: what runs now decides.
-        co_await fetchActiveTimer(teamId);
-        if (!self) {
-            co_return;
-        }
+        co_await owned(this, fetchActiveTimer(teamId));
         if (!m_activeTimer) {
             setError(caught.apiError);
         }
         co_return;
     }
 
-    setActiveTimer(started);
+    setActiveTimer(started.value());
     if (m_activeTimer && !silent) {
-        co_await m_notificationService.sendTimerStarted(m_activeTimer->taskName);
-        if (!self) {
-            co_return;
-        }
+        co_await owned(this, m_notificationService.sendTimerStarted(m_activeTimer->taskName));
     }
     m_noTimerWarningSent = false;
-    co_await m_notificationService.removeNoTimerWarning();
-    if (!self) {
-        co_return;
-    }
-    co_await fetchActiveTimer(teamId);
-    if (!self) {
-        co_return;
-    }
+    co_await owned(this, m_notificationService.removeNoTimerWarning());
+    co_await owned(this, fetchActiveTimer(teamId));
     notifyTimerChanged();
 }
 
 QCoro::Task<> TimerState::stopTimer(QString teamId, bool silent) {
-    QPointer<TimerState> self(this);
     if (!m_activeTimer) {
         co_return;
     }
     const QString duration = m_activeTimer->elapsedTimeString();
 
     ++m_timerChanges;
-    std::exception_ptr failure;
-    try {
-        co_await m_clickUpAPI.stopTimer(teamId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
+    const Attempt<void> stopped = co_await attempt(this, m_clickUpAPI.stopTimer(teamId));
     ++m_timerChanges;
-    if (failure) {
-        setError(CaughtError::from(failure).apiError);
+    if (!stopped) {
+        setError(CaughtError::from(stopped.failure()).apiError);
         co_return;
     }
 
     setActiveTimer(std::nullopt);
     notifyTimerChanged();
     if (!silent) {
-        co_await m_notificationService.sendTimerStopped(duration);
-        if (!self) {
-            co_return;
-        }
+        co_await owned(this, m_notificationService.sendTimerStopped(duration));
     }
     if (m_onTimerStopped) {
         const TimerStoppedCallback onStopped = m_onTimerStopped;
@@ -221,16 +182,16 @@ QCoro::Task<> TimerState::showNoTimerAlertIfNeeded(bool silent, bool popoverVisi
     }
 
     const int seconds = m_userDefaultsService.alertAutoDismissSeconds();
-    QPointer<TimerState> self(this);
-    const auto snooze = [self, onDismiss](double duration) {
-        if (!self || !onDismiss) {
-            return;
+    // The alerts may report the snooze after this state is gone: then it does nothing.
+    const auto snooze = whileAliveCallback(this, [onDismiss](TimerState& state, double duration) {
+        if (onDismiss) {
+            // The snooze runs in a task of its own, so the alert that reported it does not wait for it.
+            QTimer::singleShot(0, &state, [onDismiss, duration] {
+                runDetached(onDismiss(duration), QStringLiteral("Snooze failed"), category);
+            });
         }
-        // The snooze runs in a task of its own, so the alert that reported it does not wait for it.
-        QTimer::singleShot(0, self.data(), [onDismiss, duration] {
-            runDetached(onDismiss(duration), QStringLiteral("Snooze failed"), category);
-        });
-    };
+        return nothingLeft();
+    });
     m_toastAlerts.setOnDismissWithDuration(snooze);
 
     const bool floating = m_userDefaultsService.useFloatingAlert();

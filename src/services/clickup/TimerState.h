@@ -21,7 +21,8 @@ class SettingsStore;
 // user about starts and stops, and on every refresh decides whether to warn that no timer runs and
 // whether to remind the user of the one that does.
 //
-// Lives on the GUI thread. No operation throws: every failure ends in `error`. activeTimer, isLoading
+// Lives on the GUI thread. No operation throws but WorkAbandoned, when the state is destroyed while it
+// waits: every failure ends in `error`. activeTimer, isLoading
 // and lastReminderDate notify only when their value changes; every assignment of error notifies.
 class TimerState : public QObject {
     Q_OBJECT

@@ -1,13 +1,12 @@
 #include "services/clickup/WorklogState.h"
 
+#include "core/Attempt.h"
 #include "core/Clock.h"
 #include "core/Formatting.h"
 #include "core/Log.h"
 #include "core/Observable.h"
 #include "services/clickup/CaughtError.h"
 #include "services/clickup/ClickUpClient.h"
-
-#include <QPointer>
 
 #include <algorithm>
 
@@ -33,22 +32,13 @@ void WorklogState::setError(const std::optional<APIError>& error) {
 }
 
 QCoro::Task<> WorklogState::fetchTimeEntries(QString teamId) {
-    QPointer<WorklogState> self(this);
     Log::debug(QStringLiteral("fetchTimeEntries() called with teamId: ") + teamId, category);
     setIsLoading(true);
     const QDateTime startOfToday = Clock::now().date().startOfDay();
     const quint64 fetch = ++m_fetches;
 
-    QList<TimeEntry> entries;
-    std::exception_ptr failure;
-    try {
-        entries = co_await m_clickUpAPI.getTimeEntries(teamId, startOfToday);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
+    Attempt<QList<TimeEntry>> fetched =
+        co_await attempt(this, m_clickUpAPI.getTimeEntries(teamId, startOfToday));
     if (fetch != m_fetches) {
         // The newer fetch publishes, and ends the loading.
         Log::debug(QStringLiteral("A newer fetch of the time entries started; this one's answer is dropped"),
@@ -56,14 +46,15 @@ QCoro::Task<> WorklogState::fetchTimeEntries(QString teamId) {
         co_return;
     }
 
-    if (!failure) {
+    if (fetched) {
+        QList<TimeEntry> entries = std::move(fetched).value();
         std::stable_sort(entries.begin(), entries.end(),
                          [](const TimeEntry& a, const TimeEntry& b) { return a.startTime > b.startTime; });
         setTimeEntries(entries);
         setError(std::nullopt);
         Log::info(QStringLiteral("Fetched %1 time entries").arg(entries.size()), category);
     } else {
-        const CaughtError caught = CaughtError::from(failure);
+        const CaughtError caught = CaughtError::from(fetched.failure());
         Log::error((caught.isAPIError ? QStringLiteral("Failed to fetch time entries: ")
                                       : QStringLiteral("Unexpected error fetching time entries: ")) +
                        caught.description,

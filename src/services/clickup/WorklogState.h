@@ -35,9 +35,9 @@ public:
     // Always notifies, also for an equal value.
     void setError(const std::optional<APIError>& error);
 
-    // Reloads the entries from local midnight of the current day on, newest start first. Never
-    // throws: a failure keeps the entries and ends in `error`. A fetch that a later one started after
-    // it (the refresh gave up waiting for it) has its answer dropped.
+    // Reloads the entries from local midnight of the current day on, newest start first. Throws
+    // only WorkAbandoned (the state destroyed meanwhile): a failure keeps the entries and ends in `error`. A
+    // fetch that a later one started after it (the refresh gave up waiting for it) has its answer dropped.
     QCoro::Task<> fetchTimeEntries(QString teamId);
 
     // Milliseconds logged today: the entries' effective durations added up (a running entry counts

@@ -1,12 +1,11 @@
 #include "services/dayplan/DayPlanSync.h"
 
+#include "core/Attempt.h"
 #include "core/Log.h"
 #include "services/clickup/CaughtError.h"
 #include "services/clickup/ClickUpClient.h"
 #include "services/dayplan/DayPlanStore.h"
 #include "services/dayplan/QuarterHour.h"
-
-#include <QPointer>
 
 #include <algorithm>
 
@@ -16,14 +15,10 @@ namespace {
 constexpr auto timerLog = Log::Category::timer;
 
 // ClickUp answered that it does not hold the entry (deleted there meanwhile).
-bool isNotFound(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const APIError& apiError) {
-        return apiError.kind() == APIError::Kind::httpError && apiError.statusCode() == 404;
-    } catch (...) {
-        return false;
-    }
+template <typename T>
+bool isNotFound(const Attempt<T>& outcome) {
+    const std::optional<APIError> error = outcome.template failureAs<APIError>();
+    return error && error->kind() == APIError::Kind::httpError && error->statusCode() == 404;
 }
 } // namespace
 
@@ -33,16 +28,15 @@ DayPlanSync::DayPlanSync(ClickUpClient& clickUpAPI, DayPlanStore& store, QObject
     , m_store(store) {}
 
 QCoro::Task<DayPlanSync::Outcome> DayPlanSync::run(QString teamId, QDateTime day) {
-    const QPointer<DayPlanSync> self(this);
     Run run;
     run.teamId = std::move(teamId);
     run.day = std::move(day);
     run.linkedIds = m_store.linkedClickUpIds();
     const QList<PlannedTimeEntry> pending = m_store.pendingEntries();
     for (const PlannedTimeEntry& entry : pending) {
-        co_await syncEntry(run, entry);
-        if (!self) {
-            co_return run.outcome;
+        const Attempt<void> synced = co_await attempt(this, syncEntry(run, entry));
+        if (!synced) {
+            recordFailure(run, entry, synced.failure());
         }
     }
     Log::info(u"Sync complete: "_s + QString::number(run.outcome.succeeded) + u" succeeded, "_s +
@@ -52,27 +46,18 @@ QCoro::Task<DayPlanSync::Outcome> DayPlanSync::run(QString teamId, QDateTime day
 }
 
 QCoro::Task<> DayPlanSync::syncEntry(Run& run, const PlannedTimeEntry& entry) {
-    const QPointer<DayPlanSync> self(this);
-    try {
-        switch (entry.syncStatus) {
-        case SyncStatus::modified:
-            co_await pushUpdate(run, entry);
-            break;
-        case SyncStatus::local:
-            co_await pushCreate(run, entry);
-            break;
-        case SyncStatus::deleted:
-            co_await pushDelete(run, entry);
-            break;
-        case SyncStatus::synced:
-            break;
-        }
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (!self) {
-            co_return;
-        }
-        recordFailure(run, entry, failure);
+    switch (entry.syncStatus) {
+    case SyncStatus::modified:
+        co_await pushUpdate(run, entry);
+        break;
+    case SyncStatus::local:
+        co_await pushCreate(run, entry);
+        break;
+    case SyncStatus::deleted:
+        co_await pushDelete(run, entry);
+        break;
+    case SyncStatus::synced:
+        break;
     }
 }
 
@@ -91,25 +76,15 @@ QCoro::Task<> DayPlanSync::pushUpdate(Run& run, const PlannedTimeEntry& entry) {
         // Nothing in ClickUp to update; the entry waits as it is.
         co_return;
     }
-    const QPointer<DayPlanSync> self(this);
     const QString clickUpId = *entry.clickUpEntryId;
-    std::exception_ptr failure;
-    try {
-        const TimeEntry updated =
-            co_await m_clickUpAPI.updateTimeEntry(run.teamId, clickUpId, entry.startTime, entry.endTime);
-        Q_UNUSED(updated);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
-    if (!failure) {
+    const Attempt<TimeEntry> updated = co_await attempt(
+        this, m_clickUpAPI.updateTimeEntry(run.teamId, clickUpId, entry.startTime, entry.endTime));
+    if (updated) {
         recordSynced(run, entry, clickUpId, u"Updated entry: "_s);
         co_return;
     }
-    if (!isNotFound(failure)) {
-        std::rethrow_exception(failure);
+    if (!isNotFound(updated)) {
+        std::rethrow_exception(updated.failure());
     }
     // Deleted in ClickUp meanwhile: the stale link goes first (so that a failure from here on leaves
     // an ordinary local entry), then the entry is created anew, once.
@@ -121,11 +96,7 @@ QCoro::Task<> DayPlanSync::pushUpdate(Run& run, const PlannedTimeEntry& entry) {
 }
 
 QCoro::Task<> DayPlanSync::pushCreate(Run& run, const PlannedTimeEntry& entry) {
-    const QPointer<DayPlanSync> self(this);
-    co_await readClickUpEntriesOnce(run);
-    if (!self) {
-        co_return;
-    }
+    co_await owned(this, readClickUpEntriesOnce(run));
     if (run.listingFailure) {
         std::rethrow_exception(run.listingFailure);
     }
@@ -133,11 +104,9 @@ QCoro::Task<> DayPlanSync::pushCreate(Run& run, const PlannedTimeEntry& entry) {
     if (clickUpId) {
         Log::info(u"Entry already in ClickUp, linking it: "_s + entry.taskName, timerLog);
     } else {
-        const TimeEntry created = co_await m_clickUpAPI.createTimeEntry(
-            run.teamId, entry.taskId, entry.startTime, entry.endTime, std::nullopt);
-        if (!self) {
-            co_return;
-        }
+        const TimeEntry created =
+            co_await owned(this, m_clickUpAPI.createTimeEntry(run.teamId, entry.taskId, entry.startTime,
+                                                              entry.endTime, std::nullopt));
         clickUpId = created.id;
     }
     run.linkedIds.insert(*clickUpId);
@@ -146,20 +115,12 @@ QCoro::Task<> DayPlanSync::pushCreate(Run& run, const PlannedTimeEntry& entry) {
 
 QCoro::Task<> DayPlanSync::pushDelete(Run& run, const PlannedTimeEntry& entry) {
     if (entry.clickUpEntryId) {
-        const QPointer<DayPlanSync> self(this);
         const QString clickUpId = *entry.clickUpEntryId;
-        std::exception_ptr failure;
-        try {
-            co_await m_clickUpAPI.deleteTimeEntry(run.teamId, clickUpId);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) {
-            co_return;
-        }
+        const Attempt<void> deleted =
+            co_await attempt(this, m_clickUpAPI.deleteTimeEntry(run.teamId, clickUpId));
         // An entry ClickUp no longer holds is as deleted as it can be.
-        if (failure && !isNotFound(failure)) {
-            std::rethrow_exception(failure);
+        if (!deleted && !isNotFound(deleted)) {
+            std::rethrow_exception(deleted.failure());
         }
     }
     m_store.remove(entry.id, run.day);
@@ -173,21 +134,17 @@ QCoro::Task<> DayPlanSync::readClickUpEntriesOnce(Run& run) {
     if (run.clickUpEntries || run.listingFailure) {
         co_return;
     }
-    const QPointer<DayPlanSync> self(this);
     const QDateTime dayStart = startOfLocalDay(run.day);
-    try {
-        run.clickUpEntries = co_await m_clickUpAPI.getTimeEntries(run.teamId, dayStart);
-    } catch (...) {
-        run.listingFailure = std::current_exception();
-    }
-    if (!self) {
+    Attempt<QList<TimeEntry>> entries =
+        co_await attempt(this, m_clickUpAPI.getTimeEntries(run.teamId, dayStart));
+    if (entries) {
+        run.clickUpEntries = std::move(entries).value();
         co_return;
     }
-    if (run.listingFailure) {
-        Log::warning(u"Could not read the day's ClickUp entries before the sync; nothing is created: "_s +
-                         Error::describe(run.listingFailure),
-                     timerLog);
-    }
+    run.listingFailure = entries.failure();
+    Log::warning(u"Could not read the day's ClickUp entries before the sync; nothing is created: "_s +
+                     entries.description(),
+                 timerLog);
 }
 
 std::optional<QString> DayPlanSync::earlierCopy(const Run& run, const PlannedTimeEntry& entry) {

@@ -38,8 +38,8 @@ public:
     DayPlanSync(ClickUpClient& clickUpAPI, DayPlanStore& store, QObject* parent = nullptr);
 
     // Syncs the store's pending entries for the team, writing the plan file of the day. Logs "Sync
-    // complete: N succeeded, M failed" at the end. Returns early (with what it counted so far) when
-    // the sync is gone.
+    // complete: N succeeded, M failed" at the end. Ends with WorkAbandoned when the sync is gone
+    // meanwhile.
     QCoro::Task<Outcome> run(QString teamId, QDateTime day);
 
 Q_SIGNALS:
@@ -48,7 +48,7 @@ Q_SIGNALS:
 
 private:
     // One run: where it sends and writes, what it has learnt of ClickUp and what it has counted.
-    // Each step throws what counts as the entry's failure, and returns early when the sync is gone.
+    // Each step throws what counts as the entry's failure, and WorkAbandoned when the sync is gone.
     struct Run {
         // Every request of the run goes to this team, every file operation names this day.
         QString teamId;
@@ -64,6 +64,7 @@ private:
         Outcome outcome;
     };
 
+    // The entry's step, by its sync status.
     QCoro::Task<> syncEntry(Run& run, const PlannedTimeEntry& entry);
     // A modified entry's times to ClickUp; one ClickUp deleted meanwhile is created anew.
     QCoro::Task<> pushUpdate(Run& run, const PlannedTimeEntry& entry);

@@ -1,5 +1,6 @@
 #include "services/dayplan/DayPlanningState.h"
 
+#include "core/Attempt.h"
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/Observable.h"
@@ -10,7 +11,6 @@
 #include "services/dayplan/QuarterHour.h"
 #include "services/tools/PlanningState.h"
 
-#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -154,32 +154,23 @@ QCoro::Task<> DayPlanningState::loadExistingEntries(QString teamId) {
     if (teamId.isEmpty()) {
         co_return;
     }
-    const QPointer<DayPlanningState> self(this);
     setCurrentTeamId(teamId);
     const QDateTime day = m_selectedDate;
     const QDateTime dayStart = startOfLocalDay(day);
     const QDateTime dayEnd = dayStart.date().addDays(1).startOfDay(Qt::LocalTime);
 
-    QList<TimeEntry> entries;
-    std::exception_ptr failure;
-    try {
-        entries = co_await m_clickUpAPI.getTimeEntries(teamId, dayStart);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
+    Attempt<QList<TimeEntry>> fetched = co_await attempt(this, m_clickUpAPI.getTimeEntries(teamId, dayStart));
     if (!sameDay(m_selectedDate, day)) {
         // The day changed meanwhile; its own load brings its entries.
         co_return;
     }
-    if (failure) {
-        logFailure(u"Failed to load existing entries"_s, timerLog, failure);
+    if (!fetched) {
+        logFailure(u"Failed to load existing entries"_s, timerLog, fetched.failure());
         setExistingEntries({});
-        storeFailure(failure);
+        storeFailure(fetched.failure());
         co_return;
     }
+    QList<TimeEntry> entries = std::move(fetched).value();
     QList<TimeEntry> kept;
     for (TimeEntry& entry : entries) {
         if (entry.startTime >= dayStart && entry.startTime < dayEnd) {
@@ -195,24 +186,15 @@ QCoro::Task<> DayPlanningState::loadTaskAssignees(QString teamId) {
     if (teamId.isEmpty() || m_isLoadingAssignees) {
         co_return;
     }
-    const QPointer<DayPlanningState> self(this);
     setIsLoadingAssignees(true);
-    QList<ClickUpSearchResult> results;
-    std::exception_ptr failure;
-    try {
-        const QString query = QString(QChar(u' '));
-        results = co_await m_clickUpAPI.searchTasks(teamId, query, 500);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
-    if (failure) {
-        logFailure(u"Failed to load task assignees"_s, generalLog, failure);
+    const QString query = QString(QChar(u' '));
+    const Attempt<QList<ClickUpSearchResult>> results =
+        co_await attempt(this, m_clickUpAPI.searchTasks(teamId, query, 500));
+    if (!results) {
+        logFailure(u"Failed to load task assignees"_s, generalLog, results.failure());
     } else {
         bool changed = false;
-        for (const ClickUpSearchResult& result : std::as_const(results)) {
+        for (const ClickUpSearchResult& result : results.value()) {
             if (!result.assignees.isEmpty() && m_taskAssignees.value(result.id) != result.assignees) {
                 m_taskAssignees.insert(result.id, result.assignees);
                 changed = true;
@@ -247,13 +229,9 @@ QCoro::Task<> DayPlanningState::nextDay() {
 }
 
 QCoro::Task<> DayPlanningState::openToday(QString teamId) {
-    const QPointer<DayPlanningState> self(this);
     setSelectedDateValue(startOfLocalDay(Clock::now()));
     loadPlannedEntries();
-    co_await loadExistingEntries(teamId);
-    if (!self) {
-        co_return;
-    }
+    co_await owned(this, loadExistingEntries(teamId));
     co_await loadTaskAssignees(teamId);
 }
 
@@ -395,7 +373,6 @@ QCoro::Task<> DayPlanningState::updateExistingEntryTimes(QString clickUpEntryId,
     if (refusedWithoutTeam(u"Cannot update"_s)) {
         co_return;
     }
-    const QPointer<DayPlanningState> self(this);
     QDateTime start = floorToQuarterHour(newStart);
     QDateTime end = floorToQuarterHour(newEnd);
     keepMinimumLength(start, end);
@@ -408,18 +385,10 @@ QCoro::Task<> DayPlanningState::updateExistingEntryTimes(QString clickUpEntryId,
         co_return;
     }
     const QString teamId = m_currentTeamId;
-    std::exception_ptr failure;
-    try {
-        const TimeEntry updated = co_await m_clickUpAPI.updateTimeEntry(teamId, clickUpEntryId, start, end);
-        Q_UNUSED(updated);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
-    if (failure) {
-        storeClickUpFailure(u"Failed to update existing entry: "_s, failure);
+    const Attempt<TimeEntry> updated =
+        co_await attempt(this, m_clickUpAPI.updateTimeEntry(teamId, clickUpEntryId, start, end));
+    if (!updated) {
+        storeClickUpFailure(u"Failed to update existing entry: "_s, updated.failure());
         co_return;
     }
     Log::info(u"Updated existing entry: "_s + clickUpEntryId, timerLog);
@@ -453,19 +422,11 @@ QCoro::Task<> DayPlanningState::deleteExistingEntry(QString clickUpEntryId) {
     if (refusedWithoutTeam(u"Cannot delete"_s)) {
         co_return;
     }
-    const QPointer<DayPlanningState> self(this);
     const QString teamId = m_currentTeamId;
-    std::exception_ptr failure;
-    try {
-        co_await m_clickUpAPI.deleteTimeEntry(teamId, clickUpEntryId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
-    if (failure) {
-        storeClickUpFailure(u"Failed to delete existing entry: "_s, failure);
+    const Attempt<void> deleted =
+        co_await attempt(this, m_clickUpAPI.deleteTimeEntry(teamId, clickUpEntryId));
+    if (!deleted) {
+        storeClickUpFailure(u"Failed to delete existing entry: "_s, deleted.failure());
         co_return;
     }
     Log::info(u"Deleted existing entry: "_s + clickUpEntryId, timerLog);
@@ -486,21 +447,14 @@ QCoro::Task<> DayPlanningState::syncToClickUp() {
         Log::warning(u"Sync already running; request ignored"_s, timerLog);
         co_return;
     }
-    const QPointer<DayPlanningState> self(this);
     setIsSyncing(true);
     const QString teamId = m_currentTeamId;
     const QDateTime day = m_selectedDate;
-    const DayPlanSync::Outcome outcome = co_await m_sync.run(teamId, day);
-    if (!self) {
-        co_return;
-    }
+    const DayPlanSync::Outcome outcome = co_await owned(this, m_sync.run(teamId, day));
     if (outcome.failed == 0) {
         setError(std::nullopt);
     }
-    co_await loadExistingEntries(teamId);
-    if (!self) {
-        co_return;
-    }
+    co_await owned(this, loadExistingEntries(teamId));
     setIsSyncing(false);
 }
 

@@ -29,7 +29,8 @@ class PlanningState;
 // The state behind the day-planning window: the shown day, its planned entries (read from the
 // DayPlanStore, which owns them and the day's plan file), the ClickUp time entries already logged
 // that day, the assignees of ClickUp tasks, and the operations that add, move, delete and sync
-// entries (the sync itself is a DayPlanSync's). GUI thread only; no operation throws:
+// entries (the sync itself is a DayPlanSync's). GUI thread only; no operation throws but WorkAbandoned,
+// when the state is destroyed while it waits:
 // ClickUp failures and plan-file failures of loads and adds end in `error`, refused placements in
 // `notice`, the rest in the log.
 //

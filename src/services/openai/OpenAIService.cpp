@@ -1,11 +1,11 @@
 #include "services/openai/OpenAIService.h"
 
+#include "core/Attempt.h"
 #include "core/DecodingError.h"
 #include "core/JsonReader.h"
 #include "core/Log.h"
 #include "core/RequestLimits.h"
 #include "core/SettingsStore.h"
-#include "core/TransportError.h"
 #include "platform/KeychainItem.h"
 #include "platform/SecretStore.h"
 #include "services/openai/OpenAIChatRequest.h"
@@ -16,7 +16,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -87,11 +86,8 @@ std::optional<QUrl> OpenAIService::completionsUrl() const {
 }
 
 QCoro::Task<std::optional<QString>> OpenAIService::readKey() {
-    const QPointer<OpenAIService> self(this);
-    const std::optional<QString> stored = co_await m_keychain.getValue(KeychainItem::openAIAPIToken);
-    if (!self) {
-        throw TransportError(QNetworkReply::OperationCanceledError, u"The OpenAI client was closed"_s);
-    }
+    const std::optional<QString> stored =
+        co_await owned(this, m_keychain.getValue(KeychainItem::openAIAPIToken));
     const QString key = trimmedKey(stored);
     if (key.isEmpty()) {
         co_return std::nullopt;
@@ -105,8 +101,7 @@ QCoro::Task<bool> OpenAIService::isConfigured() {
 }
 
 QCoro::Task<HttpReply> OpenAIService::exchange(OpenAIChatRequest chatRequest) {
-    const QPointer<OpenAIService> self(this);
-    const std::optional<QString> key = co_await readKey();
+    const std::optional<QString> key = co_await owned(this, readKey());
     if (!key) {
         throw OpenAIError::missingToken();
     }
@@ -135,10 +130,7 @@ QCoro::Task<HttpReply> OpenAIService::exchange(OpenAIChatRequest chatRequest) {
     limits.inactivity = m_timeout;
     limits.deadline = std::max(m_timeout, RequestLimits::defaultDeadline);
     QNetworkReply* sent = limits.apply(m_network->post(request, body));
-    const HttpReply reply = co_await HttpReply::receive(sent);
-    if (!self) {
-        throw TransportError(QNetworkReply::OperationCanceledError, u"The OpenAI client was closed"_s);
-    }
+    const HttpReply reply = co_await owned(this, HttpReply::receive(sent));
     if (!reply.status) {
         throw OpenAIError::invalidResponse();
     }

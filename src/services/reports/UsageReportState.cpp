@@ -1,8 +1,8 @@
 #include "services/reports/UsageReportState.h"
 
+#include "core/Attempt.h"
 #include "core/Clock.h"
 #include "core/DetachedTask.h"
-#include "core/Error.h"
 #include "core/Log.h"
 #include "core/Observable.h"
 #include "services/reports/ReportDate.h"
@@ -10,7 +10,6 @@
 #include "services/usage/UsageDay.h"
 
 #include <QLocale>
-#include <QPointer>
 
 namespace {
 QDate today() {
@@ -47,29 +46,23 @@ void UsageReportState::setErrorText(const QString& text) {
 }
 
 QCoro::Task<> UsageReportState::appear() {
-    QPointer<UsageReportState> self(this);
-    co_await loadAvailableDates();
-    if (!self) {
-        co_return;
-    }
+    co_await owned(this, loadAvailableDates());
     const QDate day = today();
     setSelectedDate(day);
     co_await loadSummary(day);
 }
 
 QCoro::Task<> UsageReportState::loadAvailableDates() {
-    QPointer<UsageReportState> self(this);
     const quint64 ticket = ++m_datesTicket;
-    QList<QDate> days;
-    try {
-        days = co_await m_loader.availableDates();
-    } catch (const std::exception& error) {
-        Log::warning(QStringLiteral("The stored usage days cannot be listed: ") + Error::describe(error),
+    Attempt<QList<QDate>> listed = co_await attempt(this, m_loader.availableDates());
+    if (!listed) {
+        Log::warning(QStringLiteral("The stored usage days cannot be listed: ") + listed.description(),
                      Log::Category::storage);
     }
-    if (!self || ticket != m_datesTicket) {
+    if (ticket != m_datesTicket) {
         co_return;
     }
+    QList<QDate> days = listed ? std::move(listed).value() : QList<QDate>();
     const QDate now = today();
     if (!days.contains(now)) {
         days.prepend(now);
@@ -78,11 +71,10 @@ QCoro::Task<> UsageReportState::loadAvailableDates() {
 }
 
 QCoro::Task<> UsageReportState::loadSummary(QDate day) {
-    QPointer<UsageReportState> self(this);
     const quint64 ticket = ++m_summaryTicket;
     setIsLoading(true);
-    std::optional<DailyUsageSummary> summary = co_await m_loader.loadDay(day);
-    if (!self || ticket != m_summaryTicket) {
+    std::optional<DailyUsageSummary> summary = co_await owned(this, m_loader.loadDay(day));
+    if (ticket != m_summaryTicket) {
         co_return;
     }
     setSelectedSummary(std::move(summary));
@@ -90,19 +82,14 @@ QCoro::Task<> UsageReportState::loadSummary(QDate day) {
 }
 
 QCoro::Task<> UsageReportState::deleteSelectedDay() {
-    QPointer<UsageReportState> self(this);
     const QDate day = m_selectedDate;
     const quint64 ticket = ++m_summaryTicket;
     setErrorText({});
     setIsLoading(true);
-    try {
-        co_await m_loader.deleteDay(day);
-    } catch (const std::exception& error) {
-        if (!self) {
-            co_return;
-        }
+    const Attempt<void> deleted = co_await attempt(this, m_loader.deleteDay(day));
+    if (!deleted) {
         const QString text = QStringLiteral("The usage data for %1 could not be deleted: %2")
-                                 .arg(reportdate::longText(day), Error::describe(error));
+                                 .arg(reportdate::longText(day), deleted.description());
         Log::warning(text, Log::Category::storage);
         setErrorText(text);
         if (ticket == m_summaryTicket) {
@@ -110,13 +97,7 @@ QCoro::Task<> UsageReportState::deleteSelectedDay() {
         }
         co_return;
     }
-    if (!self) {
-        co_return;
-    }
-    co_await loadAvailableDates();
-    if (!self) {
-        co_return;
-    }
+    co_await owned(this, loadAvailableDates());
     if (ticket == m_summaryTicket) {
         setSelectedSummary(std::nullopt);
     }
@@ -141,14 +122,11 @@ void UsageReportState::selectDate(QDate day) {
 }
 
 void UsageReportState::refresh() {
-    QPointer<UsageReportState> self(this);
-    auto work = [](QPointer<UsageReportState> state) -> QCoro::Task<> {
-        co_await state->loadAvailableDates();
-        if (state) {
-            co_await state->loadSummary(state->selectedDate());
-        }
+    auto work = [](UsageReportState* state) -> QCoro::Task<> {
+        co_await owned(state, state->loadAvailableDates());
+        co_await state->loadSummary(state->selectedDate());
     };
-    runDetached(work(self), QStringLiteral("Refreshing the usage report failed"), Log::Category::storage);
+    runDetached(work(this), QStringLiteral("Refreshing the usage report failed"), Log::Category::storage);
 }
 
 void UsageReportState::deleteSelected() {

@@ -14,7 +14,8 @@ class UsageDaySource;
 
 // The state of one report window's day list and detail: the days offered (today first), the selected
 // day and its summary, whether a load or delete runs, and the last failure to show. Each window has
-// its own; all of them read and delete through the same loader. GUI thread only; no operation throws.
+// its own; all of them read and delete through the same loader. GUI thread only; no operation throws
+// but WorkAbandoned, when the state is destroyed while it waits.
 //
 // Loads may overlap (a refresh during a selection, a quick run of clicks): the day the user selected
 // last is the one shown, whichever load finishes last. isLoading stays true until that load ends.

@@ -1,12 +1,13 @@
 #include "services/tools/PlanningState.h"
 
+#include "core/Attempt.h"
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/Observable.h"
+#include "services/clickup/CaughtError.h"
 #include "services/clickup/TaskNameCleaner.h"
 
 #include <QMap>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -63,35 +64,22 @@ QCoro::Task<> PlanningState::fetchPlanning(QString toolsUrl, QString userKey,
     debug(u"toolsUrl = "_s + toolsUrl + u", userKey = "_s + Log::redacted(userKey));
     debug(u"toolsWSToken = "_s + (toolsWSToken ? Log::redacted(*toolsWSToken) : u"nil"_s));
 
-    QPointer<PlanningState> self(this);
     setIsLoading(true);
-    std::optional<PersonalPlanning> planning;
-    std::optional<APIError> failure;
-    try {
-        planning = co_await m_toolsAPI.getPersonalPlanning();
-    } catch (const APIError& error) {
-        Log::error(u"Planning API error"_s, Log::Category::api, error);
-        failure = error;
-    } catch (const std::exception& error) {
-        Log::error(u"Planning error"_s, Log::Category::api, error);
-        failure = APIError::networkError(error);
-    } catch (...) {
-        Log::error(u"Planning error"_s, Log::Category::api);
-        failure = APIError::networkError(u"Unknown error"_s);
-    }
-    if (!self) {
-        co_return;
-    }
-    if (failure) {
-        setError(std::move(failure));
+    const Attempt<PersonalPlanning> planning = co_await attempt(this, m_toolsAPI.getPersonalPlanning());
+    if (!planning) {
+        const CaughtError caught = CaughtError::from(planning.failure());
+        Log::error((caught.isAPIError ? u"Planning API error: "_s : u"Planning error: "_s) +
+                       caught.description,
+                   Log::Category::api);
+        setError(caught.apiError);
         setIsLoading(false);
         co_return;
     }
 
-    Log::info(u"Received %1 tasks from API"_s.arg(planning->tasks.size()), Log::Category::api);
-    setWeekPlans(groupIntoWeekPlans(planning->tasks));
+    Log::info(u"Received %1 tasks from API"_s.arg(planning.value().tasks.size()), Log::Category::api);
+    setWeekPlans(groupIntoWeekPlans(planning.value().tasks));
     debug(u"Grouped into %1 week plans"_s.arg(m_weekPlans.size()));
-    setServerVersion(planning->serverVersion);
+    setServerVersion(planning.value().serverVersion);
     if (currentWeekPlan()) {
         QSet<int> expanded = m_expandedWeeks;
         expanded.insert(currentWeek());

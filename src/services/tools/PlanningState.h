@@ -43,7 +43,8 @@ public:
     const QSet<int>& expandedWeeks() const { return m_expandedWeeks; }
     void setExpandedWeeks(const QSet<int>& weeks);
 
-    // Fetches the planning and lands the outcome in the properties; never throws. The three values
+    // Fetches the planning and lands the outcome in the properties; throws only WorkAbandoned
+    // (the state destroyed meanwhile). The three values
     // are the caller's configuration and serve only the debug log: the request is built from the
     // stored settings.
     QCoro::Task<> fetchPlanning(QString toolsUrl, QString userKey, std::optional<QString> toolsWSToken);

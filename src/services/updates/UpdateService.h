@@ -4,7 +4,6 @@
 #include "platform/UpdateListener.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -87,7 +86,7 @@ private:
     UserDefaultsService& m_settings;
     UpdaterFactory m_factory;
     bool m_startAttempted = false;
-    QPointer<AppcastUpdater> m_updater;
+    AppcastUpdater* m_updater = nullptr; // this service's child, once started
     bool m_manualUpdateCheckInProgress = false;
     bool m_didPresentManualUpdateResult = false;
     QTimer m_updateFallbackTimer;

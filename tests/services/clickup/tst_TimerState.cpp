@@ -12,6 +12,7 @@
 #include "support/TestSettings.h"
 
 #include "core/UserDefaultsService.h"
+#include "core/WorkAbandoned.h"
 #include "services/clickup/TimerState.h"
 
 #include <QSignalSpy>
@@ -93,6 +94,48 @@ private Q_SLOTS:
     void cleanup() {
         m_state.reset();
         m_clock.reset();
+    }
+
+    // The state destroyed while ClickUp answers: the operation ends with WorkAbandoned, and neither the
+    // state, its callbacks nor the notifications hear of it (the sanitizer run sees a use of the freed
+    // state).
+    void endsItsWorkOnceTheStateIsGone_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("fails");
+        for (const QString& operation :
+             {FakeClickUpAPI::getCurrentTimerOp, FakeClickUpAPI::startTimerOp, FakeClickUpAPI::stopTimerOp}) {
+            QTest::newRow(qPrintable(operation + QStringLiteral(" answers"))) << operation << false;
+            QTest::newRow(qPrintable(operation + QStringLiteral(" fails"))) << operation << true;
+        }
+    }
+
+    void endsItsWorkOnceTheStateIsGone() {
+        QFETCH(QString, operation);
+        QFETCH(bool, fails);
+        m_api->runningTimer = timerOn(onHeap(u"abc"), kMondayMorning.addSecs(-600));
+        awaitTask(state().fetchActiveTimer(kTeam)); // a timer runs, for the stop to stop
+        m_timerChanges.clear();
+        m_notifications->events.clear();
+        m_api->hold(operation);
+        if (fails) {
+            m_api->failNext(operation, failureNamed(QStringLiteral("http")));
+        }
+        QCoro::Task<> task = operation == FakeClickUpAPI::startTimerOp
+                                 ? state().startTimer(kTeam, onHeap(u"def"), false)
+                             : operation == FakeClickUpAPI::stopTimerOp ? state().stopTimer(kTeam, false)
+                                                                        : state().fetchActiveTimer(kTeam);
+        QCOMPARE(m_api->waiting(operation), 1);
+
+        m_state.reset();
+        m_api->release(operation);
+        const TaskOutcome<void> outcome = awaitTask(std::move(task));
+        QVERIFY(outcome.finished);
+        QVERIFY(outcome.errorAs<WorkAbandoned>().has_value());
+        QVERIFY(m_timerChanges.isEmpty());
+        QCOMPARE(m_stoppedCalls, 0);
+        QVERIFY(m_notifications->events.isEmpty());
+        QCOMPARE(m_api->callCount(FakeClickUpAPI::getCurrentTimerOp),
+                 operation == FakeClickUpAPI::getCurrentTimerOp ? 2 : 1);
     }
 
     // --- reading the running timer ---

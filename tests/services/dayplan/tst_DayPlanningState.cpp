@@ -10,6 +10,7 @@
 #include "support/TaskAwait.h"
 #include "support/TestMain.h"
 
+#include "core/WorkAbandoned.h"
 #include "services/clickup/APIError.h"
 #include "services/dayplan/DayPlanningState.h"
 #include "services/dayplan/DayPlanningStorageService.h"
@@ -443,6 +444,38 @@ private Q_SLOTS:
 
         awaitTask(state().deleteExistingEntry("ce-1"));
         QVERIFY(state().existingEntries().isEmpty());
+    }
+
+    // The state destroyed while its sync waits for ClickUp: the sync ends with WorkAbandoned, sends
+    // nothing more and leaves the plan file as it was (the sanitizer run sees a use of the freed state
+    // or of its sync).
+    void syncEndsOnceTheStateIsGone_data() {
+        QTest::addColumn<QString>("waitingFor");
+        QTest::newRow("the day's listing") << FakeClickUpAPI::getTimeEntriesOp;
+        QTest::newRow("the first create") << FakeClickUpAPI::createTimeEntryOp;
+    }
+
+    void syncEndsOnceTheStateIsGone() {
+        QFETCH(QString, waitingFor);
+        seed({plannedEntry("A", at(day, "09:00"), at(day, "10:00")),
+              plannedEntry("B", at(day, "11:00"), at(day, "12:00"))});
+        m_clickUp->hold(waitingFor);
+        QCoro::Task<> sync = state().syncToClickUp();
+        QCOMPARE(m_clickUp->waiting(waitingFor), 1);
+
+        m_rig->state.reset();
+        m_state = nullptr;
+        m_clickUp->release(waitingFor);
+        const TaskOutcome<void> outcome = awaitTask(std::move(sync));
+        QVERIFY(outcome.finished);
+        QVERIFY(outcome.errorAs<WorkAbandoned>().has_value());
+        QCOMPARE(m_clickUp->callCount(FakeClickUpAPI::createTimeEntryOp),
+                 waitingFor == FakeClickUpAPI::createTimeEntryOp ? 1 : 0);
+        const QList<PlannedTimeEntry> kept = stored();
+        QCOMPARE(kept.size(), 2);
+        for (const PlannedTimeEntry& entry : kept) {
+            QCOMPARE(entry.syncStatus, SyncStatus::local);
+        }
     }
 
     void needsATeamForClickUpEntries() {
