@@ -451,7 +451,7 @@ private Q_SLOTS:
         const auto outcome = awaitTask(m_auth->fetchUserInfo());
         QVERIFY2(!outcome.failed(), qPrintable(outcome.errorDescription()));
         QCOMPARE(outcome.value->fullname, QStringLiteral("Jane Doe"));
-        QCOMPARE(outcome.value->sub, 42);
+        QCOMPARE(outcome.value->id, 42);
         QCOMPARE(m_settings->userKey(), QStringLiteral("key-from-userinfo"));
         const auto requests = actionRequests("userinfo");
         QCOMPARE(requests.size(), 1);
