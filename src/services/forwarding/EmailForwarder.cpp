@@ -1,17 +1,28 @@
 #include "services/forwarding/EmailForwarder.h"
 
+#include "core/Attempt.h"
 #include "core/Error.h"
 #include "core/Log.h"
 #include "services/forwarding/EmailForwardingError.h"
 #include "services/forwarding/ForwardingClient.h"
 
-#include <QPointer>
 #include <QTimer>
 
 #include <optional>
 
 namespace {
 constexpr auto category = Log::Category::api;
+
+void logFailure(std::exception_ptr failure) {
+    const QString message = QStringLiteral("Email forwarding failed");
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        Log::error(message, category, error);
+    } catch (...) {
+        Log::error(message + QStringLiteral(": ") + Error::describe(failure), category);
+    }
+}
 } // namespace
 
 EmailForwarder::EmailForwarder(PageOpener openPage, QObject* parent)
@@ -19,23 +30,20 @@ EmailForwarder::EmailForwarder(PageOpener openPage, QObject* parent)
     , m_openPage(std::move(openPage)) {}
 
 QCoro::Task<> EmailForwarder::forwardCurrentEmail() {
-    QPointer<EmailForwarder> self(this);
-    std::optional<QString> taskUrl;
-    try {
-        if (!m_service) {
-            throw EmailForwardingError::notConfigured();
-        }
-        taskUrl = co_await m_service->forwardCurrentEmail();
-    } catch (const std::exception& error) {
-        Log::error(QStringLiteral("Email forwarding failed"), category, error);
-        if (self) {
-            emit finished(Error::describe(error), false);
-        }
+    if (!m_service) {
+        const std::exception_ptr failure = std::make_exception_ptr(EmailForwardingError::notConfigured());
+        logFailure(failure);
+        emit finished(Error::describe(failure), false);
         co_return;
     }
-    if (!self) {
+    const Attempt<std::optional<QString>> forwarded =
+        co_await attempt(this, m_service->forwardCurrentEmail());
+    if (!forwarded) {
+        logFailure(forwarded.failure());
+        emit finished(forwarded.description(), false);
         co_return;
     }
+    const std::optional<QString>& taskUrl = forwarded.value();
     Log::info(QStringLiteral("Email forwarded successfully to n8n"), category);
     if (!taskUrl || taskUrl->isEmpty()) {
         Log::info(QStringLiteral("No task URL returned from n8n"), category);

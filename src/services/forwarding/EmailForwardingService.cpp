@@ -1,5 +1,6 @@
 #include "services/forwarding/EmailForwardingService.h"
 
+#include "core/Attempt.h"
 #include "core/Clock.h"
 #include "core/DecodingError.h"
 #include "core/JsonReader.h"
@@ -21,7 +22,6 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslError>
@@ -47,27 +47,6 @@ bool holdsControlCharacter(const QString& text) {
     return std::any_of(text.cbegin(), text.cend(),
                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
-
-// Clears the running flag when the forward ends, however it ends.
-class ForwardingGuard {
-public:
-    ForwardingGuard(QPointer<QObject> owner, bool& flag)
-        : m_owner(std::move(owner))
-        , m_flag(flag) {
-        m_flag = true;
-    }
-    ForwardingGuard(const ForwardingGuard&) = delete;
-    ForwardingGuard& operator=(const ForwardingGuard&) = delete;
-    ~ForwardingGuard() {
-        if (m_owner) {
-            m_flag = false;
-        }
-    }
-
-private:
-    QPointer<QObject> m_owner;
-    bool& m_flag;
-};
 
 } // namespace
 
@@ -162,7 +141,16 @@ QCoro::Task<std::optional<QString>> EmailForwardingService::forwardCurrentEmail(
         Log::warning(u"An email forward is already running; the new one is refused"_s, category);
         throw EmailForwardingError::alreadyForwarding();
     }
-    const ForwardingGuard guard(QPointer<QObject>(this), m_isForwarding);
+    m_isForwarding = true;
+    const Attempt<std::optional<QString>> forwarded = co_await attempt(this, forwardOpenEmail());
+    m_isForwarding = false;
+    if (!forwarded) {
+        std::rethrow_exception(forwarded.failure());
+    }
+    co_return forwarded.value();
+}
+
+QCoro::Task<std::optional<QString>> EmailForwardingService::forwardOpenEmail() {
     Log::info(u"Starting email forward workflow"_s, category);
     const std::optional<QString> subject = m_capture.getEmailSubject();
     if (!subject) {
@@ -174,7 +162,7 @@ QCoro::Task<std::optional<QString>> EmailForwardingService::forwardCurrentEmail(
         throw EmailForwardingError::failedToGetLink();
     }
     Log::debug(u"Email link: <redacted>"_s, category);
-    std::optional<QString> taskUrl = co_await sendToWebhook(*subject, *link);
+    std::optional<QString> taskUrl = co_await owned(this, sendToWebhook(*subject, *link));
     Log::info(u"Email forwarded successfully"_s, category);
     co_return taskUrl;
 }
@@ -258,7 +246,6 @@ QCoro::Task<HttpReply> EmailForwardingService::exchange(QNetworkRequest request,
 }
 
 QCoro::Task<std::optional<QString>> EmailForwardingService::sendToWebhook(QString subject, QString link) {
-    const QPointer<EmailForwardingService> self(this);
     const QUrl url(endpoint(), QUrl::StrictMode);
     const QString scheme = url.scheme();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http"_s && scheme != u"https"_s)) {
@@ -272,36 +259,44 @@ QCoro::Task<std::optional<QString>> EmailForwardingService::sendToWebhook(QStrin
     Log::info(u"Sending email to n8n webhook"_s, category);
     Log::debug(u"Server: "_s + serverAddress(url), category);
 
+    const QNetworkRequest request = co_await owned(this, webhookRequest(url));
+    const QByteArray data = payloadFor(subject, link);
+
+    Log::info(u"Sending POST request to n8n..."_s, category);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const RequestLimits limits{.inactivity = postTransferTimeout, .deadline = m_postTimeout};
+    const HttpReply reply = co_await owned(this, exchange(request, data, limits));
+    Log::info(u"n8n response received in "_s + QString::number(double(elapsed.elapsed()) / 1000.0, 'f', 2) +
+                  u"s"_s,
+              category);
+    co_return taskUrlFrom(reply, url);
+}
+
+QCoro::Task<QNetworkRequest> EmailForwardingService::webhookRequest(QUrl url) {
     QNetworkRequest request(url);
     request.setRawHeader("Content-Type", "application/json");
-    const std::optional<QByteArray> key = co_await readSharedKey();
-    if (!self) {
-        throw TransportError(QNetworkReply::OperationCanceledError, u"E-mail forwarding was closed"_s);
-    }
+    const std::optional<QByteArray> key = co_await owned(this, readSharedKey());
     if (key) {
         request.setRawHeader("X-Webhook-Key", *key);
         Log::debug(u"Request includes X-Webhook-Key header"_s, category);
     } else {
         Log::debug(u"No shared key configured"_s, category);
     }
+    co_return request;
+}
 
+QByteArray EmailForwardingService::payloadFor(const QString& subject, const QString& link) const {
     const QString userKey = m_settings.userKey();
     const QString teamId = m_settings.teamId();
     const QJsonObject body = payload(Clock::now(), subject, link, userKey, m_settings.toolsUrl(), teamId);
     Log::debug(u"Payload: timestamp="_s + body.value(u"timestamp"_s).toString() + u", subject="_s + subject +
                    u", link=<redacted>, userKey="_s + Log::redacted(userKey) + u", teamId="_s + teamId,
                category);
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
 
-    Log::info(u"Sending POST request to n8n..."_s, category);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    const QByteArray data = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    const RequestLimits limits{.inactivity = postTransferTimeout, .deadline = m_postTimeout};
-    const HttpReply reply = co_await exchange(request, data, limits);
-    Log::info(u"n8n response received in "_s + QString::number(double(elapsed.elapsed()) / 1000.0, 'f', 2) +
-                  u"s"_s,
-              category);
-
+std::optional<QString> EmailForwardingService::taskUrlFrom(const HttpReply& reply, const QUrl& url) {
     if (!reply.status) {
         Log::error(u"Invalid response type from n8n"_s, category);
         throw EmailForwardingError::invalidResponse();
@@ -321,32 +316,35 @@ QCoro::Task<std::optional<QString>> EmailForwardingService::sendToWebhook(QStrin
     if (reply.body.trimmed().isEmpty()) {
         // A webhook set to answer with no data (or "When last node finishes" with nothing to send).
         Log::info(u"n8n accepted the email (empty reply)"_s, category);
-        co_return std::nullopt;
+        return std::nullopt;
     }
+    return taskUrlFromBody(reply.body);
+}
 
+std::optional<QString> EmailForwardingService::taskUrlFromBody(const QByteArray& body) {
     try {
-        const auto response = decodeJson<N8NEmailResponse>(reply.body);
+        const auto response = decodeJson<N8NEmailResponse>(body);
         if (!response.success) {
             Log::warning(u"n8n reported that it could not process the email"_s, category);
             throw EmailForwardingError::rejected(response.message.value_or(QString()));
         }
         if (response.taskUrl) {
             Log::info(u"✅ n8n created ClickUp task: "_s + *response.taskUrl, category);
-            co_return response.taskUrl;
+            return response.taskUrl;
         }
         Log::info(u"n8n response missing taskUrl field"_s, category);
-        co_return std::nullopt;
+        return std::nullopt;
     } catch (const DecodingError&) {
         Log::debug(u"Formatted response parsing failed, trying raw ClickUp task format..."_s, category);
     }
     try {
-        const auto task = decodeJson<ClickUpTaskResponse>(reply.body);
+        const auto task = decodeJson<ClickUpTaskResponse>(body);
         Log::info(u"✅ n8n returned ClickUp task directly: "_s + task.url, category);
-        co_return task.url;
+        return task.url;
     } catch (const DecodingError& error) {
         // Any other reply of a flow (n8n's own "Workflow was started" among them) is a delivery.
         Log::debug(u"The reply is no ClickUp task: "_s + error.description(), category);
     }
     Log::info(u"Email forwarded successfully (no structured response)"_s, category);
-    co_return std::nullopt;
+    return std::nullopt;
 }

@@ -83,6 +83,16 @@ public:
     std::chrono::milliseconds postTimeout() const { return m_postTimeout; }
 
 private:
+    // Reads the open e-mail from the capture and sends it.
+    QCoro::Task<std::optional<QString>> forwardOpenEmail();
+    // The POST to the address, with the shared key's header when one is stored.
+    QCoro::Task<QNetworkRequest> webhookRequest(QUrl url);
+    // The POST body for the e-mail (logged to the debug log without the link).
+    QByteArray payloadFor(const QString& subject, const QString& link) const;
+    // The task address the reply gives: none for a delivery without one; throws for a failed one.
+    static std::optional<QString> taskUrlFrom(const HttpReply& reply, const QUrl& url);
+    // The task address in a successful reply's body: n8n's answer or a raw ClickUp task.
+    static std::optional<QString> taskUrlFromBody(const QByteArray& body);
     // The shared key fit for a header: none when not stored or blank; throws invalidSharedKey.
     QCoro::Task<std::optional<QByteArray>> readSharedKey();
     // POSTs the body held to the limits (the reply size limit is the service's own); maps time-out,

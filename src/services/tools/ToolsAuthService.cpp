@@ -1,4 +1,5 @@
 #include "services/tools/ToolsAuthService.h"
+#include "core/Attempt.h"
 #include "core/Clock.h"
 #include "core/HttpReply.h"
 #include "core/JsonReader.h"
@@ -17,7 +18,6 @@
 #include <QCoroSignal>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -89,8 +89,10 @@ std::optional<QUrl> ToolsAuthService::apiURL(const QString& action) const {
 }
 
 QCoro::Task<bool> ToolsAuthService::isAuthenticated() {
-    const std::optional<QString> accessToken = co_await m_keychain.getValue(KeychainItem::toolsAccessToken);
-    const std::optional<QString> refreshToken = co_await m_keychain.getValue(KeychainItem::toolsRefreshToken);
+    const std::optional<QString> accessToken =
+        co_await owned(this, m_keychain.getValue(KeychainItem::toolsAccessToken));
+    const std::optional<QString> refreshToken =
+        co_await owned(this, m_keychain.getValue(KeychainItem::toolsRefreshToken));
     co_return accessToken.has_value() && refreshToken.has_value();
 }
 
@@ -103,14 +105,15 @@ bool ToolsAuthService::isTokenExpired() const {
 }
 
 QCoro::Task<QString> ToolsAuthService::getValidAccessToken() {
-    if (!co_await isAuthenticated()) {
+    if (!co_await owned(this, isAuthenticated())) {
         throw AuthError::noAccessToken();
     }
     if (isTokenExpired()) {
         debug(u"Access token expired, refreshing..."_s);
-        co_await refreshTokens();
+        co_await owned(this, refreshTokens());
     }
-    const std::optional<QString> token = co_await m_keychain.getValue(KeychainItem::toolsAccessToken);
+    const std::optional<QString> token =
+        co_await owned(this, m_keychain.getValue(KeychainItem::toolsAccessToken));
     if (!token) {
         throw AuthError::noAccessToken();
     }
@@ -132,28 +135,28 @@ QCoro::Task<TokenResponse> ToolsAuthService::refreshTokens() {
 }
 
 QCoro::Task<> ToolsAuthService::performRefresh(std::shared_ptr<TokenRefreshFlight> flight) {
-    QPointer<ToolsAuthService> self(this);
-    std::optional<TokenResponse> response;
-    std::exception_ptr failure;
+    // Nobody awaits this task, and callers wait on the flight: it must end however the exchange does.
     try {
-        response = co_await exchangeRefreshToken();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // Callers arriving from now on start a refresh of their own.
-    if (self && m_refreshFlight == flight) {
-        m_refreshFlight.reset();
-    }
-    if (failure) {
-        flight->fail(failure);
-    } else {
-        flight->succeed(std::move(*response));
+        const Attempt<TokenResponse> exchanged = co_await attempt(this, exchangeRefreshToken());
+        // Callers arriving from now on start a refresh of their own.
+        if (m_refreshFlight == flight) {
+            m_refreshFlight.reset();
+        }
+        if (exchanged) {
+            flight->succeed(exchanged.value());
+        } else {
+            flight->fail(exchanged.failure());
+        }
+    } catch (const WorkAbandoned&) {
+        // The service went while the exchange ran: the callers' work ends with it.
+        flight->fail(std::current_exception());
     }
 }
 
 QCoro::Task<TokenResponse> ToolsAuthService::exchangeRefreshToken() {
     const quint64 generation = m_signInGeneration;
-    const std::optional<QString> refreshToken = co_await m_keychain.getValue(KeychainItem::toolsRefreshToken);
+    const std::optional<QString> refreshToken =
+        co_await owned(this, m_keychain.getValue(KeychainItem::toolsRefreshToken));
     if (!refreshToken) {
         error(u"No refresh token available"_s);
         throw AuthError::noRefreshToken();
@@ -168,7 +171,7 @@ QCoro::Task<TokenResponse> ToolsAuthService::exchangeRefreshToken() {
     debug(u"Refreshing tokens..."_s);
     const QNetworkRequest request = jsonRequest(*url);
     const QByteArray json = body.toJson();
-    const HttpReply reply = co_await receive(m_network.post(request, json), m_limits);
+    const HttpReply reply = co_await owned(this, receive(m_network.post(request, json), m_limits));
     const int status = reply.status.value_or(0);
     // The reply carries the new tokens: only its size is logged.
     debug(u"Refresh response: status %1, %2 bytes"_s.arg(status).arg(reply.body.size()));
@@ -179,24 +182,21 @@ QCoro::Task<TokenResponse> ToolsAuthService::exchangeRefreshToken() {
             error(u"Token refresh dropped: the sign-in changed while it ran"_s);
             throw AuthError::refreshFailed();
         }
-        co_await storeTokens(response);
+        co_await owned(this, storeTokens(response));
         info(u"Tokens refreshed successfully"_s);
         co_return response;
     }
 
     error(u"Token refresh failed with status: %1"_s.arg(status));
     if (status == 401 && generation == m_signInGeneration) {
-        try {
-            co_await clearTokens();
-        } catch (...) {
-            // The refresh has failed either way; the next call tries again.
-        }
+        // The refresh has failed either way; should the sign-out fail, the next call tries again.
+        co_await attempt(this, clearTokens());
     }
     throw AuthError::refreshFailed();
 }
 
 QCoro::Task<> ToolsAuthService::storeTokens(TokenResponse response) {
-    co_await writeTokenSet(response.accessToken, response.refreshToken, response.expiresIn);
+    co_await owned(this, writeTokenSet(response.accessToken, response.refreshToken, response.expiresIn));
     if (response.user && response.user->userkey && !response.user->userkey->isEmpty()) {
         m_settings.setUserKey(*response.user->userkey);
         debug(u"Stored userkey: "_s + Log::redacted(*response.user->userkey));
@@ -206,42 +206,35 @@ QCoro::Task<> ToolsAuthService::storeTokens(TokenResponse response) {
 QCoro::Task<> ToolsAuthService::storeTokens(QString accessToken, QString refreshToken, qint64 expiresIn) {
     // A new sign-in: a refresh of the previous one must not overwrite it.
     ++m_signInGeneration;
-    co_await writeTokenSet(accessToken, refreshToken, expiresIn);
+    co_await owned(this, writeTokenSet(accessToken, refreshToken, expiresIn));
     info(u"Tokens stored from callback"_s);
 }
 
 QCoro::Task<> ToolsAuthService::writeTokenSet(QString accessToken, QString refreshToken, qint64 expiresIn) {
     const double previousExpiry = m_settings.toolsTokenExpiry();
     const std::optional<QString> previousAccessToken =
-        co_await m_keychain.getValue(KeychainItem::toolsAccessToken);
+        co_await owned(this, m_keychain.getValue(KeychainItem::toolsAccessToken));
     const bool hadAccessToken = previousAccessToken.has_value();
 
     // Until the set is complete nothing stored counts as fresh.
     m_settings.setToolsTokenExpiry(0);
-    try {
-        co_await m_keychain.setValue(refreshToken, KeychainItem::toolsRefreshToken);
-    } catch (...) {
+    const Attempt<void> refreshTokenWritten =
+        co_await attempt(this, m_keychain.setValue(refreshToken, KeychainItem::toolsRefreshToken));
+    if (!refreshTokenWritten) {
         // Nothing was replaced: the previous set stands as it was.
         m_settings.setToolsTokenExpiry(previousExpiry);
-        throw;
+        std::rethrow_exception(refreshTokenWritten.failure());
     }
-    std::exception_ptr accessTokenFailure;
-    try {
-        co_await m_keychain.setValue(accessToken, KeychainItem::toolsAccessToken);
-    } catch (...) {
-        accessTokenFailure = std::current_exception();
-    }
-    if (accessTokenFailure) {
+    const Attempt<void> accessTokenWritten =
+        co_await attempt(this, m_keychain.setValue(accessToken, KeychainItem::toolsAccessToken));
+    if (!accessTokenWritten) {
         // The new refresh token stays (the old one may be spent) with the expiry 0, so the next use
-        // refreshes; without an earlier sign-in there is nothing to refresh, so it goes again.
+        // refreshes; without an earlier sign-in there is nothing to refresh, so it goes again. Should
+        // that fail, the leftover does not count as a sign-in without an access token.
         if (!hadAccessToken) {
-            try {
-                co_await m_keychain.deleteValue(KeychainItem::toolsRefreshToken);
-            } catch (...) {
-                // Without an access token the leftover does not count as a sign-in.
-            }
+            co_await attempt(this, m_keychain.deleteValue(KeychainItem::toolsRefreshToken));
         }
-        std::rethrow_exception(accessTokenFailure);
+        std::rethrow_exception(accessTokenWritten.failure());
     }
 
     const double expiry = nowSeconds() + double(clampedExpiresIn(expiresIn));
@@ -256,21 +249,21 @@ qint64 ToolsAuthService::clampedExpiresIn(qint64 expiresIn) {
 
 QCoro::Task<> ToolsAuthService::clearTokens() {
     ++m_signInGeneration;
-    co_await m_keychain.deleteValue(KeychainItem::toolsAccessToken);
-    co_await m_keychain.deleteValue(KeychainItem::toolsRefreshToken);
+    co_await owned(this, m_keychain.deleteValue(KeychainItem::toolsAccessToken));
+    co_await owned(this, m_keychain.deleteValue(KeychainItem::toolsRefreshToken));
     m_settings.removeToolsTokenExpiry();
     debug(u"Tokens cleared"_s);
 }
 
 QCoro::Task<UserInfoResponse> ToolsAuthService::fetchUserInfo() {
-    const QString token = co_await getValidAccessToken();
+    const QString token = co_await owned(this, getValidAccessToken());
     const std::optional<QUrl> url = apiURL(u"userinfo"_s);
     if (!url) {
         throw AuthError::invalidURL();
     }
     QNetworkRequest request(*url);
     request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8());
-    const HttpReply reply = co_await receive(m_network.get(request), m_limits);
+    const HttpReply reply = co_await owned(this, receive(m_network.get(request), m_limits));
     if (!reply.isSuccess()) {
         throw AuthError::invalidResponse();
     }
@@ -282,19 +275,17 @@ QCoro::Task<UserInfoResponse> ToolsAuthService::fetchUserInfo() {
 }
 
 QCoro::Task<> ToolsAuthService::logout() {
-    const std::optional<QString> token = co_await m_keychain.getValue(KeychainItem::toolsAccessToken);
+    const std::optional<QString> token =
+        co_await owned(this, m_keychain.getValue(KeychainItem::toolsAccessToken));
     const std::optional<QUrl> url = apiURL(u"revoke"_s);
     if (token && url) {
         const QByteArray body =
             QJsonDocument(QJsonObject{{u"token"_s, *token}}).toJson(QJsonDocument::Compact);
         const QNetworkRequest request = jsonRequest(*url);
-        try {
-            co_await HttpReply::receive(m_limits.apply(m_network.post(request, body)));
-        } catch (...) {
-            // Whatever the server says, the local sign-in goes.
-        }
+        // Whatever the server says, the local sign-in goes.
+        co_await attempt(this, HttpReply::receive(m_limits.apply(m_network.post(request, body))));
     }
-    co_await clearTokens();
+    co_await owned(this, clearTokens());
     info(u"Logged out successfully"_s);
 }
 

@@ -1,5 +1,6 @@
 #include "services/tools/ToolsLoginCoordinator.h"
 
+#include "core/Attempt.h"
 #include "core/Error.h"
 #include "core/Log.h"
 #include "platform/WebAuthenticationError.h"
@@ -9,7 +10,6 @@
 #include "services/tools/ToolsAuthService.h"
 
 #include <QByteArrayList>
-#include <QPointer>
 #include <QRandomGenerator>
 
 using namespace Qt::StringLiterals;
@@ -112,17 +112,11 @@ QCoro::Task<> ToolsLoginCoordinator::login(CompletionHandler completion) {
     const quint64 generation = ++m_generation;
     m_sentState = state;
 
-    const QPointer<ToolsLoginCoordinator> self(this);
-    std::optional<QUrl> callback;
-    std::exception_ptr error;
-    try {
-        callback = co_await session->authenticate(*loginUrl, callbackScheme);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self || generation != m_generation) {
+    const Attempt<QUrl> callback = co_await attempt(this, session->authenticate(*loginUrl, callbackScheme));
+    if (generation != m_generation) {
         co_return;
     }
+    const std::exception_ptr error = callback.failure();
     if (error && isWindowEnding(error, WebAuthenticationError::Kind::startFailed)) {
         // The session stays stored and the handler set, as after any failed start.
         Log::error(u"Failed to start authentication session: "_s + Error::describe(error), category);
@@ -133,7 +127,8 @@ QCoro::Task<> ToolsLoginCoordinator::login(CompletionHandler completion) {
         }
         co_return;
     }
-    co_await handleCallback(callback, error);
+    const std::optional<QUrl> url = callback ? std::optional<QUrl>(callback.value()) : std::nullopt;
+    co_await handleCallback(url, error);
 }
 
 QCoro::Task<> ToolsLoginCoordinator::handleCallback(std::optional<QUrl> url, std::exception_ptr error) {
@@ -141,14 +136,7 @@ QCoro::Task<> ToolsLoginCoordinator::handleCallback(std::optional<QUrl> url, std
     const QString sentState = std::exchange(m_sentState, QString());
 
     if (error) {
-        if (isWindowEnding(error, WebAuthenticationError::Kind::cancelled)) {
-            Log::info(u"Sign-in cancelled"_s, category);
-            report(std::make_exception_ptr(AuthError::authenticationCancelled()));
-        } else {
-            Log::error(u"Sign-in failed: "_s + Error::describe(error), category);
-            report(error);
-        }
-        finish();
+        reportWindowFailure(error);
         co_return;
     }
     if (!url || !url->isValid()) {
@@ -181,42 +169,48 @@ QCoro::Task<> ToolsLoginCoordinator::handleCallback(std::optional<QUrl> url, std
         const qint64 expiresIn =
             parseMilliseconds(expiresText.value_or(QString())).value_or(defaultExpiresIn);
         m_authSession.reset();
-
-        const QPointer<ToolsLoginCoordinator> self(this);
-        std::exception_ptr storeFailure;
-        try {
-            co_await m_auth.storeTokens(*accessToken, *refreshToken, expiresIn);
-        } catch (...) {
-            storeFailure = std::current_exception();
-        }
-        if (!self) {
-            co_return;
-        }
-        if (storeFailure) {
-            Log::error(u"Failed to store tokens: "_s + Error::describe(storeFailure), category);
-            report(storeFailure);
-            m_completionHandler = nullptr;
-            co_return;
-        }
-        try {
-            co_await m_auth.fetchUserInfo();
-        } catch (...) {
-            // The sign-in stands without the user's details.
-        }
-        if (!self) {
-            co_return;
-        }
-        Log::info(u"Authentication successful"_s, category);
-        report(nullptr);
-        m_completionHandler = nullptr;
+        co_await signIn(*accessToken, *refreshToken, expiresIn);
         co_return;
     }
 
     const std::optional<std::optional<QString>> errorItem = firstItem(items, u"error"_s);
-    if (errorItem && *errorItem) {
-        const QString message = firstValue(items, u"error_description"_s).value_or(**errorItem);
+    const std::optional<QString> refusal =
+        errorItem && *errorItem ? firstValue(items, u"error_description"_s).value_or(**errorItem)
+                                : std::optional<QString>();
+    reportMissingTokens(refusal);
+}
+
+void ToolsLoginCoordinator::reportWindowFailure(std::exception_ptr error) {
+    if (isWindowEnding(error, WebAuthenticationError::Kind::cancelled)) {
+        Log::info(u"Sign-in cancelled"_s, category);
+        report(std::make_exception_ptr(AuthError::authenticationCancelled()));
+    } else {
+        Log::error(u"Sign-in failed: "_s + Error::describe(error), category);
+        report(error);
+    }
+    finish();
+}
+
+QCoro::Task<> ToolsLoginCoordinator::signIn(QString accessToken, QString refreshToken, qint64 expiresIn) {
+    const Attempt<void> stored =
+        co_await attempt(this, m_auth.storeTokens(accessToken, refreshToken, expiresIn));
+    if (!stored) {
+        Log::error(u"Failed to store tokens: "_s + stored.description(), category);
+        report(stored.failure());
+        m_completionHandler = nullptr;
+        co_return;
+    }
+    // The sign-in stands without the user's details.
+    co_await attempt(this, m_auth.fetchUserInfo());
+    Log::info(u"Authentication successful"_s, category);
+    report(nullptr);
+    m_completionHandler = nullptr;
+}
+
+void ToolsLoginCoordinator::reportMissingTokens(const std::optional<QString>& refusal) {
+    if (refusal) {
         Log::error(u"Sign-in refused by the Tools server"_s, category);
-        report(std::make_exception_ptr(AuthError::authenticationFailed(message)));
+        report(std::make_exception_ptr(AuthError::authenticationFailed(*refusal)));
     } else {
         Log::error(u"Sign-in callback without tokens"_s, category);
         report(std::make_exception_ptr(AuthError::authenticationFailed(u"Missing tokens in callback"_s)));

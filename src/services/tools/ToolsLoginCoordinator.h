@@ -68,6 +68,12 @@ public:
 private:
     void report(std::exception_ptr failure);
     void finish();
+    // The sign-in window ended without a callback: reports how.
+    void reportWindowFailure(std::exception_ptr error);
+    // Stores the callback's tokens, reads the user's details and reports the sign-in.
+    QCoro::Task<> signIn(QString accessToken, QString refreshToken, qint64 expiresIn);
+    // A callback without both tokens: reports the server's refusal text, if it gave one.
+    void reportMissingTokens(const std::optional<QString>& refusal);
 
     ToolsSignIn& m_auth;
     SessionFactory m_sessionFactory;

@@ -5,8 +5,12 @@
 using namespace Qt::StringLiterals;
 
 UserInfoResponse UserInfoResponse::fromJson(const JsonReader& json) {
+    return fromJson(json, "sub"_L1);
+}
+
+UserInfoResponse UserInfoResponse::fromJson(const JsonReader& json, QLatin1StringView idKey) {
     UserInfoResponse user;
-    user.sub = json["sub"_L1].integer();
+    user.id = json[idKey].integer();
     user.username = json["username"_L1].string();
     user.email = json["email"_L1].string();
     user.firstname = json["firstname"_L1].string();

@@ -88,6 +88,7 @@ private Q_SLOTS:
     void failuresBeforeAnythingIsSent();
     void unreachableServerIsNamed();
     void secondForwardWhileOneRunsIsRefused();
+    void aServiceGoneMidForwardEndsItsWork();
     void payloadAndRepliesStayOutOfTheDefaultLog();
     void aLongPlainTextMessageIsOneBoundedLine();
     void logsNameServerStatusAndSizeOnly_data();
@@ -403,6 +404,25 @@ void EmailForwardingServiceTest::secondForwardWhileOneRunsIsRefused() {
 
     const auto third = rig.forward();
     QVERIFY2(!third.failed(), qPrintable(third.errorDescription()));
+}
+
+// The service is destroyed while the webhook answers: it ends its request as it goes, so the forward
+// fails there and then, and nothing resumes once the service is gone.
+void EmailForwardingServiceTest::aServiceGoneMidForwardEndsItsWork() {
+    FakeHttpServer server;
+    // Answers long after the test has ended the service: the reply never decides the outcome.
+    FakeHttpServer::Response slow = FakeHttpServer::Response::json(j("{'success':true}"));
+    slow.delayMs = 20000;
+    server.route("POST", hookPath, slow);
+    auto rig = std::make_unique<Rig>(server.baseUrl());
+    rig->keychain.putItem(KeychainItem::n8nSharedKey, onHeap(u"shared-key"));
+
+    QCoro::Task<std::optional<QString>> running = rig->service.forwardCurrentEmail();
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests("POST", hookPath).size(), 1, 60000);
+    rig.reset();
+    const auto outcome = awaitTask(std::move(running));
+    QVERIFY(outcome.finished);
+    QVERIFY(outcome.failed());
 }
 
 void EmailForwardingServiceTest::payloadAndRepliesStayOutOfTheDefaultLog() {

@@ -202,6 +202,22 @@ private Q_SLOTS:
         QCOMPARE(m_settings->userKey(), QStringLiteral("key-from-token"));
     }
 
+    // The token reply names its user's id "id", the userinfo reply "sub": one decoder reads both.
+    void bothRepliesGiveTheSameUser() {
+        m_server->route("GET", route("userinfo"), FakeHttpServer::Response::json(fixture("userinfo.json")));
+        signIn("access-1", "refresh-1", 0);
+
+        const auto refreshed = awaitTask(m_auth->refreshTokens());
+        QVERIFY2(!refreshed.failed(), qPrintable(refreshed.errorDescription()));
+        const auto fetched = awaitTask(m_auth->fetchUserInfo());
+        QVERIFY2(!fetched.failed(), qPrintable(fetched.errorDescription()));
+        UserInfoResponse fromToken = *refreshed.value->user;
+        QCOMPARE(fromToken.userkey, std::optional<QString>(QStringLiteral("key-from-token")));
+        fromToken.userkey = fetched.value->userkey;
+        QCOMPARE(fromToken, *fetched.value);
+        QCOMPARE(fromToken.id, 42);
+    }
+
     void emptyUserKeyInReplyLeavesSetting() {
         QJsonObject reply = QJsonDocument::fromJson(fixture("token_reply.json")).object();
         QJsonObject user = reply.value("user").toObject();
@@ -451,7 +467,7 @@ private Q_SLOTS:
         const auto outcome = awaitTask(m_auth->fetchUserInfo());
         QVERIFY2(!outcome.failed(), qPrintable(outcome.errorDescription()));
         QCOMPARE(outcome.value->fullname, QStringLiteral("Jane Doe"));
-        QCOMPARE(outcome.value->sub, 42);
+        QCOMPARE(outcome.value->id, 42);
         QCOMPARE(m_settings->userKey(), QStringLiteral("key-from-userinfo"));
         const auto requests = actionRequests("userinfo");
         QCOMPARE(requests.size(), 1);
