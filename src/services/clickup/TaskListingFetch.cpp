@@ -7,6 +7,8 @@ TaskListingFetch::TaskListingFetch(const QList<QNetworkReply*>& replies, PageRea
     for (int page = 0; page < replies.size(); ++page) {
         m_replies.append(replies[page]);
         connect(replies[page], &QNetworkReply::finished, this, [this, page] { pageFinished(page); });
+        // The network manager may delete a reply first (it is the reply's parent): forget it then.
+        connect(replies[page], &QObject::destroyed, this, [this, page] { m_replies[page] = nullptr; });
     }
     if (replies.isEmpty()) {
         settle();
@@ -60,7 +62,7 @@ void TaskListingFetch::settle() {
 }
 
 void TaskListingFetch::releaseReplies() {
-    for (const QPointer<QNetworkReply>& reply : std::as_const(m_replies)) {
+    for (QNetworkReply* reply : std::as_const(m_replies)) {
         if (!reply) {
             continue;
         }

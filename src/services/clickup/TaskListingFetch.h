@@ -5,7 +5,6 @@
 #include <QList>
 #include <QNetworkReply>
 #include <QObject>
-#include <QPointer>
 
 #include <exception>
 #include <functional>
@@ -41,7 +40,7 @@ private:
     void settle();
     void releaseReplies();
 
-    QList<QPointer<QNetworkReply>> m_replies;
+    QList<QNetworkReply*> m_replies; // null once the reply is gone
     QList<std::optional<QList<ClickUpSearchTaskResponse>>> m_pages;
     PageReader m_reader;
     std::exception_ptr m_failure;
