@@ -135,6 +135,10 @@ QString JsonByteReader::readString() {
         return text;
     }
     ++m_p; // the quote
+    return readEscapedString();
+}
+
+QString JsonByteReader::readEscapedString() {
     const char* start = m_p;
     while (m_p != m_end) {
         const unsigned char ch = static_cast<unsigned char>(*m_p);
@@ -173,44 +177,48 @@ QString JsonByteReader::readString() {
             text += QString::fromUtf8(run, m_p - run);
             continue;
         }
-        ++m_p;
-        if (m_p == m_end) {
-            break;
-        }
-        const char escape = *m_p++;
-        switch (escape) {
-        case '"':
-            text += QLatin1Char('"');
-            break;
-        case '\\':
-            text += QLatin1Char('\\');
-            break;
-        case '/':
-            text += QLatin1Char('/');
-            break;
-        case 'b':
-            text += QLatin1Char('\b');
-            break;
-        case 'f':
-            text += QLatin1Char('\f');
-            break;
-        case 'n':
-            text += QLatin1Char('\n');
-            break;
-        case 'r':
-            text += QLatin1Char('\r');
-            break;
-        case 't':
-            text += QLatin1Char('\t');
-            break;
-        case 'u':
-            text += QChar(readHex4());
-            break;
-        default:
-            syntaxError("invalid escape");
-        }
+        appendEscape(text);
     }
     syntaxError("unterminated string");
+}
+
+void JsonByteReader::appendEscape(QString& text) {
+    ++m_p; // the backslash
+    if (m_p == m_end) {
+        syntaxError("unterminated string");
+    }
+    const char escape = *m_p++;
+    switch (escape) {
+    case '"':
+        text += QLatin1Char('"');
+        break;
+    case '\\':
+        text += QLatin1Char('\\');
+        break;
+    case '/':
+        text += QLatin1Char('/');
+        break;
+    case 'b':
+        text += QLatin1Char('\b');
+        break;
+    case 'f':
+        text += QLatin1Char('\f');
+        break;
+    case 'n':
+        text += QLatin1Char('\n');
+        break;
+    case 'r':
+        text += QLatin1Char('\r');
+        break;
+    case 't':
+        text += QLatin1Char('\t');
+        break;
+    case 'u':
+        text += QChar(readHex4());
+        break;
+    default:
+        syntaxError("invalid escape");
+    }
 }
 
 void JsonByteReader::skipNumber() {

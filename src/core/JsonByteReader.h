@@ -124,6 +124,10 @@ private:
     const char* plainStringEnd() const;
     // At an opening quote: the string's text.
     QString readString();
+    // Just past the opening quote of a string that is not plain: its text, escapes decoded.
+    QString readEscapedString();
+    // At a backslash inside a string: appends the character it escapes.
+    void appendEscape(QString& text);
     void skipNumber();
     // Keys without escapes are taken as they stand; others through the string reader.
     QByteArray readKey();

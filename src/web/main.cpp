@@ -17,6 +17,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
+#include <optional>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -43,29 +45,73 @@ void registerCallbackScheme(const QString& name) {
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     QWebEngineUrlScheme::registerScheme(scheme);
 }
-} // namespace
 
-int main(int argc, char* argv[]) {
+// The options of the command line; none, with the usage printed, when they cannot be read.
+std::optional<WebHelperOptions> parsedOptions(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
     QString error;
-    const auto parsed = WebHelperOptions::parse(arguments, &error);
+    std::optional<WebHelperOptions> parsed = WebHelperOptions::parse(arguments, &error);
     if (!parsed) {
         std::fprintf(stderr, "pendlow-web: %s\n%s", qPrintable(error), qPrintable(WebHelperOptions::usage()));
-        return WebHelperProtocol::exitUsage;
     }
-    const WebHelperOptions options = *parsed;
-    const bool signIn = options.mode == WebHelperOptions::Mode::signIn;
+    return parsed;
+}
 
+// What must be set before the application object exists.
+void prepareEngine(const WebHelperOptions& options) {
     // Custom schemes must be known before the application object exists.
-    if (signIn) {
+    if (options.mode == WebHelperOptions::Mode::signIn) {
         registerCallbackScheme(options.callbackScheme);
     }
     // The engine's start-up report is of no use to the user.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+// Sign-in: the callback address ends the helper with the address reported; the title names the site.
+void watchSignIn(QApplication& app, BrowserWindow& window, QWebEngineProfile* profile,
+                 CallbackSchemeHandler& callbackHandler, const WebHelperOptions& options,
+                 const bool& finished, const std::function<void(int)>& finish) {
+    profile->installUrlSchemeHandler(options.callbackScheme.toLatin1(), &callbackHandler);
+    QObject::connect(&callbackHandler, &CallbackSchemeHandler::callbackReceived, &app,
+                     [&finished, finish](const QUrl& url) {
+                         if (!finished) {
+                             writeLine(WebHelperProtocol::callbackPrefix, url.toEncoded(QUrl::FullyEncoded));
+                             finish(WebHelperProtocol::exitCallback);
+                         }
+                     });
+    // The title names the site the user signs in to, whatever the page calls itself.
+    const auto showHost = [&window](const QUrl& url) {
+        const QString host = url.host();
+        window.setWindowTitle(host.isEmpty() ? QStringLiteral("Sign In")
+                                             : QStringLiteral("Sign In – %1").arg(host));
+    };
+    QObject::connect(&window, &QWebEngineView::urlChanged, &window, showHost);
+    showHost(options.url);
+}
+
+// "trace loaded" (or "load-failed") and "trace painted" on standard output.
+void traceLoading(QApplication& app, BrowserWindow& window) {
+    QObject::connect(&window, &QWebEngineView::loadFinished, &app, [](bool ok) {
+        writeLine(WebHelperProtocol::tracePrefix, ok ? "loaded" : "load-failed");
+    });
+    QObject::connect(window.browserPage(), &BrowserPage::firstPaint, &app,
+                     [] { writeLine(WebHelperProtocol::tracePrefix, "painted"); });
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    const std::optional<WebHelperOptions> parsed = parsedOptions(argc, argv);
+    if (!parsed) {
+        return WebHelperProtocol::exitUsage;
+    }
+    const WebHelperOptions options = *parsed;
+    const bool signIn = options.mode == WebHelperOptions::Mode::signIn;
+
+    prepareEngine(options);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pendlow"));
     QApplication::setDesktopFileName(QStringLiteral("pendlow"));
@@ -75,7 +121,7 @@ int main(int argc, char* argv[]) {
     BrowserWindow window(profile, options.trace);
 
     bool finished = false;
-    const auto finish = [&](int code) {
+    const std::function<void(int)> finish = [&](int code) {
         if (!finished) {
             finished = true;
             window.hide();
@@ -90,32 +136,12 @@ int main(int argc, char* argv[]) {
 
     CallbackSchemeHandler callbackHandler;
     if (signIn) {
-        profile->installUrlSchemeHandler(options.callbackScheme.toLatin1(), &callbackHandler);
-        QObject::connect(
-            &callbackHandler, &CallbackSchemeHandler::callbackReceived, &app, [&](const QUrl& url) {
-                if (!finished) {
-                    writeLine(WebHelperProtocol::callbackPrefix, url.toEncoded(QUrl::FullyEncoded));
-                    finish(WebHelperProtocol::exitCallback);
-                }
-            });
-        // The title names the site the user signs in to, whatever the page calls itself.
-        const auto showHost = [&window](const QUrl& url) {
-            const QString host = url.host();
-            window.setWindowTitle(host.isEmpty() ? QStringLiteral("Sign In")
-                                                 : QStringLiteral("Sign In – %1").arg(host));
-        };
-        QObject::connect(&window, &QWebEngineView::urlChanged, &window, showHost);
-        showHost(options.url);
+        watchSignIn(app, window, profile, callbackHandler, options, finished, finish);
     } else {
         window.setWindowTitle(options.title);
     }
-
     if (options.trace) {
-        QObject::connect(&window, &QWebEngineView::loadFinished, &app, [](bool ok) {
-            writeLine(WebHelperProtocol::tracePrefix, ok ? "loaded" : "load-failed");
-        });
-        QObject::connect(window.browserPage(), &BrowserPage::firstPaint, &app,
-                         [] { writeLine(WebHelperProtocol::tracePrefix, "painted"); });
+        traceLoading(app, window);
     }
 
     window.placeCentred(options.width, options.height);

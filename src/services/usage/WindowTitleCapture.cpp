@@ -155,27 +155,9 @@ QStringView WindowTitleCapture::withoutApplicationName(QStringView title, QStrin
     return rest.isEmpty() ? title : rest;
 }
 
-std::optional<QString> WindowTitleCapture::cleanedTitle() const {
-    QString raw = withoutApplicationName(title).toString();
-    raw.remove(QStringLiteral(" \u2014 Edited"));
-    raw.remove(QStringLiteral(" - Edited"));
-    raw.remove(QLatin1Char('*'));
-    QString t = trimmedHorizontal(raw);
-    if (characterCount(t) < 3) {
-        return std::nullopt;
-    }
-
-    // Documents of the system's own editors: "Inbox — Alice — Mail" names the application last.
-    if (t.contains(kEmDash)) {
-        return trimmedHorizontal(t.split(kEmDash).constLast());
-    }
-
-    if (t.contains(QLatin1String(" - Visual Studio Code"))) {
-        QString rest = t;
-        rest.remove(QStringLiteral(" - Visual Studio Code"));
-        return trimmedHorizontal(rest.split(kHyphen).constFirst());
-    }
-
+namespace {
+// "Project – file.php – PhpStorm" as "Project: file.php", for the JetBrains IDEs.
+std::optional<QString> jetBrainsTitle(const QString& t) {
     static const std::array<QLatin1String, 9> ides{
         QLatin1String("PhpStorm"), QLatin1String("WebStorm"), QLatin1String("IntelliJ IDEA"),
         QLatin1String("PyCharm"),  QLatin1String("RubyMine"), QLatin1String("GoLand"),
@@ -192,6 +174,25 @@ std::optional<QString> WindowTitleCapture::cleanedTitle() const {
         }
         return trimmedHorizontal(parts[0]);
     }
+    return std::nullopt;
+}
+
+// The document of an editor or IDE, by the way each one writes its titles.
+std::optional<QString> editorDocumentTitle(const QString& t) {
+    // Documents of the system's own editors: "Inbox — Alice — Mail" names the application last.
+    if (t.contains(kEmDash)) {
+        return trimmedHorizontal(t.split(kEmDash).constLast());
+    }
+
+    if (t.contains(QLatin1String(" - Visual Studio Code"))) {
+        QString rest = t;
+        rest.remove(QStringLiteral(" - Visual Studio Code"));
+        return trimmedHorizontal(rest.split(kHyphen).constFirst());
+    }
+
+    if (std::optional<QString> ide = jetBrainsTitle(t)) {
+        return ide;
+    }
 
     if (t.contains(QLatin1Char('[')) && t.contains(QLatin1Char(']')) && t.contains(kEnDash)) {
         const QString project = trimmedHorizontal(QStringView(t).left(t.indexOf(QLatin1Char('['))));
@@ -200,7 +201,11 @@ std::optional<QString> WindowTitleCapture::cleanedTitle() const {
             return project + QStringLiteral(": ") + file;
         }
     }
+    return std::nullopt;
+}
 
+// Titles that end with the program's name: the shells', Figma's, Notion's; and chat channels ("#name").
+std::optional<QString> withoutProgramSuffix(const QString& t) {
     if (t.contains(QStringLiteral("\u2014 zsh")) || t.contains(QStringLiteral("\u2014 bash")) ||
         t.contains(QStringLiteral("\u2014 fish"))) {
         QString rest = t;
@@ -225,16 +230,37 @@ std::optional<QString> WindowTitleCapture::cleanedTitle() const {
         rest.remove(QStringLiteral(" - Notion"));
         return trimmedHorizontal(rest);
     }
+    return std::nullopt;
+}
 
-    if (std::optional<QString> part = leadingPart(t)) {
-        return part;
-    }
-
+// Past every rule: a path's last component ("user@host: ~/src/app" as "app"), else the title cut short.
+QString lastPathOrShortened(const QString& t) {
     if (t.contains(QLatin1Char(':')) && (t.contains(QLatin1Char('~')) || t.contains(QLatin1Char('/')))) {
         const QString last = trimmedHorizontal(t.split(QLatin1Char(':')).constLast());
         const QStringList pieces = last.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         return pieces.isEmpty() ? last : pieces.constLast();
     }
-
     return truncatedToCharacters(t, 60);
+}
+} // namespace
+
+std::optional<QString> WindowTitleCapture::cleanedTitle() const {
+    QString raw = withoutApplicationName(title).toString();
+    raw.remove(QStringLiteral(" \u2014 Edited"));
+    raw.remove(QStringLiteral(" - Edited"));
+    raw.remove(QLatin1Char('*'));
+    const QString t = trimmedHorizontal(raw);
+    if (characterCount(t) < 3) {
+        return std::nullopt;
+    }
+    if (std::optional<QString> document = editorDocumentTitle(t)) {
+        return document;
+    }
+    if (std::optional<QString> stripped = withoutProgramSuffix(t)) {
+        return stripped;
+    }
+    if (std::optional<QString> part = leadingPart(t)) {
+        return part;
+    }
+    return lastPathOrShortened(t);
 }

@@ -38,7 +38,13 @@ TimelineHeader::TimelineHeader(DayPlanningState& state, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(buildBanner());
+    layout->addWidget(buildDayRow());
+    connectActions();
+    refresh();
+}
 
+QWidget* TimelineHeader::buildBanner() {
     m_banner = new QWidget(this);
     m_banner->setAutoFillBackground(true);
     QPalette bannerPalette = m_banner->palette();
@@ -59,8 +65,10 @@ TimelineHeader::TimelineHeader(DayPlanningState& state, QWidget* parent)
     bannerRow->addWidget(warning);
     bannerRow->addWidget(m_bannerText, 1);
     bannerRow->addWidget(m_dismiss);
-    layout->addWidget(m_banner);
+    return m_banner;
+}
 
+QWidget* TimelineHeader::buildDayRow() {
     auto* main = new QWidget(this);
     auto* row = new QHBoxLayout(main);
     row->setContentsMargins(12, 8, 12, 8);
@@ -83,6 +91,11 @@ TimelineHeader::TimelineHeader(DayPlanningState& state, QWidget* parent)
     row->addWidget(m_next);
     row->addWidget(m_today);
     row->addStretch();
+    addTotalsAndSync(main, row);
+    return main;
+}
+
+void TimelineHeader::addTotalsAndSync(QWidget* main, QHBoxLayout* row) {
     m_plannedCount = smallLabel(main);
     m_plannedTotal = smallLabel(main);
     m_loggedTotal = smallLabel(main);
@@ -106,8 +119,9 @@ TimelineHeader::TimelineHeader(DayPlanningState& state, QWidget* parent)
         reserved->setSizePolicy(policy);
     }
     m_loggedTotal->setMinimumWidth(QFontMetrics(m_loggedTotal->font()).horizontalAdvance(u"999h 59m"_s) + 2);
-    layout->addWidget(main);
+}
 
+void TimelineHeader::connectActions() {
     connect(m_previous, &QToolButton::clicked, this,
             [this] { runDetached(m_state.previousDay(), u"Day change failed"_s, Log::Category::ui); });
     connect(m_next, &QToolButton::clicked, this,
@@ -123,7 +137,6 @@ TimelineHeader::TimelineHeader(DayPlanningState& state, QWidget* parent)
                         &DayPlanningState::errorChanged, &DayPlanningState::noticeChanged}) {
         connect(&m_state, signal, this, &TimelineHeader::refresh);
     }
-    refresh();
 }
 
 void TimelineHeader::refresh() {

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class DayPlanningState;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -30,6 +31,12 @@ public:
     QToolButton* dismissButton() const { return m_dismiss; }
 
 private:
+    // The build steps of the constructor: the message banner, the day's row (the day and its
+    // buttons, then the totals and the sync button), and the buttons' and the state's connections.
+    QWidget* buildBanner();
+    QWidget* buildDayRow();
+    void addTotalsAndSync(QWidget* main, QHBoxLayout* row);
+    void connectActions();
     void refresh();
 
     DayPlanningState& m_state;

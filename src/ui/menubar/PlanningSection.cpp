@@ -99,6 +99,67 @@ void PlanningSection::appendSearchSection() {
     m_searchSection->show();
 }
 
+bool PlanningSection::addEmptyMessage(const Content& content, bool showsSearch) {
+    if (!content.isToolsConfigured) {
+        m_body->addWidget(
+            new SectionMessage(SectionMessage::Kind::plain, configureHint, messageIndent, this));
+        return false;
+    }
+    if (content.searchText.isEmpty()) {
+        m_body->addWidget(new SectionMessage(SectionMessage::Kind::plain, QStringLiteral("No planning tasks"),
+                                             messageIndent, this));
+        return false;
+    }
+    m_body->addWidget(new SectionMessage(
+        SectionMessage::Kind::plain, QStringLiteral("No local tasks match '") + content.searchText + u'\'',
+        messageIndent, this));
+    if (!showsSearch) {
+        return false;
+    }
+    m_body->addSpacing(4);
+    appendSearchSection();
+    return true;
+}
+
+QSet<QPair<int, QString>> PlanningSection::addWeekPlans(const QList<WeekPlan>& plans) {
+    QSet<QPair<int, QString>> clientsOnScreen;
+    for (const WeekPlan& plan : plans) {
+        QSet<QString> collapsed;
+        for (const auto& [week, client] : std::as_const(m_collapsedClients)) {
+            if (week == plan.weekNumber) {
+                collapsed.insert(client);
+            }
+        }
+        auto* view = new WeekPlanView(m_planning, m_search, m_actions, plan, collapsed, this);
+        connect(view, &WeekPlanView::clientToggleRequested, this,
+                [this, week = plan.weekNumber](const QString& client) { toggleClient(week, client); });
+        m_body->addWidget(view);
+        for (const QString& client : view->shownClients()) {
+            clientsOnScreen.insert({plan.weekNumber, client});
+        }
+    }
+    return clientsOnScreen;
+}
+
+void PlanningSection::appendDividedSearchSection() {
+    auto* divider = new QWidget(this);
+    auto* dividerLayout = new QVBoxLayout(divider);
+    dividerLayout->setContentsMargins(0, 4, 0, 4);
+    QFrame* line = PopoverStyle::divider(divider);
+    line->setObjectName(QStringLiteral("divider"));
+    dividerLayout->addWidget(line);
+    m_body->addWidget(divider);
+    appendSearchSection();
+}
+
+void PlanningSection::dropSearchSection() {
+    // Made anew, expanded, when it comes back.
+    m_searchSection->hide();
+    m_searchSection->setParent(nullptr);
+    m_searchSection->deleteLater();
+    m_searchSection = nullptr;
+}
+
 void PlanningSection::redraw() {
     Content content = currentContent();
     if (m_shown && *m_shown == content) {
@@ -118,58 +179,17 @@ void PlanningSection::redraw() {
     const bool showsSearch = characterCount(content.searchText) >= searchSectionMinimumLength;
     bool searchShown = false;
     QSet<QPair<int, QString>> clientsOnScreen;
-
     if (content.filteredPlans.isEmpty() && !content.isLoading) {
-        if (!content.isToolsConfigured) {
-            m_body->addWidget(
-                new SectionMessage(SectionMessage::Kind::plain, configureHint, messageIndent, this));
-        } else if (content.searchText.isEmpty()) {
-            m_body->addWidget(new SectionMessage(SectionMessage::Kind::plain,
-                                                 QStringLiteral("No planning tasks"), messageIndent, this));
-        } else {
-            m_body->addWidget(new SectionMessage(
-                SectionMessage::Kind::plain,
-                QStringLiteral("No local tasks match '") + content.searchText + u'\'', messageIndent, this));
-            if (showsSearch) {
-                m_body->addSpacing(4);
-                appendSearchSection();
-                searchShown = true;
-            }
-        }
+        searchShown = addEmptyMessage(content, showsSearch);
     } else {
-        for (const WeekPlan& plan : content.filteredPlans) {
-            QSet<QString> collapsed;
-            for (const auto& [week, client] : std::as_const(m_collapsedClients)) {
-                if (week == plan.weekNumber) {
-                    collapsed.insert(client);
-                }
-            }
-            auto* view = new WeekPlanView(m_planning, m_search, m_actions, plan, collapsed, this);
-            connect(view, &WeekPlanView::clientToggleRequested, this,
-                    [this, week = plan.weekNumber](const QString& client) { toggleClient(week, client); });
-            m_body->addWidget(view);
-            for (const QString& client : view->shownClients()) {
-                clientsOnScreen.insert({plan.weekNumber, client});
-            }
-        }
+        clientsOnScreen = addWeekPlans(content.filteredPlans);
         if (showsSearch) {
-            auto* divider = new QWidget(this);
-            auto* dividerLayout = new QVBoxLayout(divider);
-            dividerLayout->setContentsMargins(0, 4, 0, 4);
-            QFrame* line = PopoverStyle::divider(divider);
-            line->setObjectName(QStringLiteral("divider"));
-            dividerLayout->addWidget(line);
-            m_body->addWidget(divider);
-            appendSearchSection();
+            appendDividedSearchSection();
             searchShown = true;
         }
     }
     if (!searchShown && m_searchSection) {
-        // Made anew, expanded, when it comes back.
-        m_searchSection->hide();
-        m_searchSection->setParent(nullptr);
-        m_searchSection->deleteLater();
-        m_searchSection = nullptr;
+        dropSearchSection();
     }
     if (content.error) {
         m_body->addWidget(

@@ -65,6 +65,15 @@ private:
     void toggleClient(int weekNumber, const QString& clientName);
     // Puts the search results at the end of the body, made anew when they were not on screen.
     void appendSearchSection();
+    // The steps of redraw, each adding to the body.
+    // Why there are no plans to show; true when the search results follow the message.
+    bool addEmptyMessage(const Content& content, bool showsSearch);
+    // One view per week; returns the clients, by week, whose groups are on screen.
+    QSet<QPair<int, QString>> addWeekPlans(const QList<WeekPlan>& plans);
+    // A divider, then the search results.
+    void appendDividedSearchSection();
+    // Lets the search results go once they are off screen.
+    void dropSearchSection();
 
     PlanningState& m_planning;
     const SearchState& m_search;

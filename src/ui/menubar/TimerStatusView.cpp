@@ -132,7 +132,25 @@ QWidget* TimerStatusView::buildIdleForm() {
                                       " border-radius: 10px; }")
                            .arg(PopoverStyle::withAlpha(orange, 0.08).name(QColor::HexArgb),
                                 PopoverStyle::withAlpha(orange, 0.25).name(QColor::HexArgb)));
+    QLayout* head = buildIdleHead(box, orange, secondary);
+    QLayout* hintLine = buildIdleHint(box, orange);
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(12, 12, 12, 12);
+    boxLayout->setSpacing(8);
+    boxLayout->addLayout(head);
+    boxLayout->addLayout(hintLine);
 
+    buildErrorRow(secondary);
+
+    auto* form = new QVBoxLayout(m_idleForm);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(8);
+    form->addWidget(box);
+    form->addWidget(m_errorRow);
+    return m_idleForm;
+}
+
+QLayout* TimerStatusView::buildIdleHead(QWidget* box, const QColor& orange, const QColor& secondary) {
     QLabel* clock = PopoverStyle::symbolLabel(QStringLiteral("appointment-missed"), 28, orange, box);
 
     auto* title = new QLabel(QStringLiteral("No Timer Running"), box);
@@ -169,7 +187,10 @@ QWidget* TimerStatusView::buildIdleForm() {
     head->addWidget(clock, 0, Qt::AlignVCenter);
     head->addLayout(titles, 1);
     head->addWidget(m_loadingIndicator, 0, Qt::AlignVCenter);
+    return head;
+}
 
+QLayout* TimerStatusView::buildIdleHint(QWidget* box, const QColor& orange) {
     const QColor hintColor = PopoverStyle::withAlpha(orange, 0.8);
     QLabel* bulb = PopoverStyle::symbolLabel(QStringLiteral("lightbulb"), 10, hintColor, box);
     auto* hint = new QLabel(QStringLiteral("Select a task from planning to start tracking"), box);
@@ -182,13 +203,10 @@ QWidget* TimerStatusView::buildIdleForm() {
     hintLine->setSpacing(4);
     hintLine->addWidget(bulb, 0, Qt::AlignTop);
     hintLine->addWidget(hint, 1);
+    return hintLine;
+}
 
-    auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->setContentsMargins(12, 12, 12, 12);
-    boxLayout->setSpacing(8);
-    boxLayout->addLayout(head);
-    boxLayout->addLayout(hintLine);
-
+void TimerStatusView::buildErrorRow(const QColor& secondary) {
     m_errorRow = new QWidget(m_idleForm);
     m_errorRow->setObjectName(QStringLiteral("timerErrorRow"));
     QLabel* warning = PopoverStyle::symbolLabel(QStringLiteral("data-warning"), 11, std::nullopt, m_errorRow);
@@ -203,13 +221,6 @@ QWidget* TimerStatusView::buildIdleForm() {
     errorLine->setSpacing(6);
     errorLine->addWidget(warning, 0, Qt::AlignTop);
     errorLine->addWidget(m_errorLabel, 1);
-
-    auto* form = new QVBoxLayout(m_idleForm);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(8);
-    form->addWidget(box);
-    form->addWidget(m_errorRow);
-    return m_idleForm;
 }
 
 QString TimerStatusView::shortenedTaskName(const QString& name) {

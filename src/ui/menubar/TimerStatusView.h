@@ -12,6 +12,7 @@ class ElidedLabel;
 class ProgressIndicator;
 class QFrame;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QToolButton;
 class TimerState;
@@ -65,6 +66,13 @@ protected:
 private:
     QWidget* buildRunningForm();
     QWidget* buildIdleForm();
+    // The steps of buildIdleForm. The box's head: the clock, the title over today's logged time, and
+    // the loading indicator.
+    QLayout* buildIdleHead(QWidget* box, const QColor& orange, const QColor& secondary);
+    // The hint under the head.
+    QLayout* buildIdleHint(QWidget* box, const QColor& orange);
+    // The row under the box that shows the timer's error.
+    void buildErrorRow(const QColor& secondary);
     void updateForm();
     void updateTimes();
     void updateError();

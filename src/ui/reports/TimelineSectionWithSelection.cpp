@@ -369,7 +369,29 @@ void TimelineSectionWithSelection::paintEvent(QPaintEvent* event) {
     painter.setBrush(PopoverStyle::withAlpha(PopoverStyle::controlBackground(colors), 0.5));
     painter.drawRoundedRect(whole, 8, 8);
 
-    // Label column.
+    drawRowLabels(painter, colors);
+    drawHourScale(painter, colors);
+
+    const QColor rail = PopoverStyle::withAlpha(PopoverStyle::separator(colors), 0.3);
+    const QColor white = PopoverStyle::withAlpha(Qt::white, 0.9);
+    painter.setFont(m_blockFont);
+    // The rows draw within the track alone (a hovered block's glow included).
+    painter.setClipRect(QRectF(trackX(), 0, trackWidth(), height()));
+    drawApplicationRow(painter, exposed, rail, white);
+    if (!m_entries.isEmpty()) {
+        drawClickUpRow(painter, colors, exposed, rail, white);
+    }
+
+    painter.setClipping(false);
+    if (m_dragging) {
+        const QColor accent = PopoverStyle::accent(colors);
+        painter.setPen(QPen(accent, 1));
+        painter.setBrush(PopoverStyle::withAlpha(accent, 0.25));
+        painter.drawRoundedRect(selectionBand().adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
+}
+
+void TimelineSectionWithSelection::drawRowLabels(QPainter& painter, const QPalette& colors) const {
     painter.setFont(m_labelFont);
     painter.setPen(PopoverStyle::secondaryText(colors));
     const auto label = [&](int row, double height, const QString& text) {
@@ -381,8 +403,10 @@ void TimelineSectionWithSelection::paintEvent(QPaintEvent* event) {
     if (!m_entries.isEmpty()) {
         label(2, rowHeight, QStringLiteral("CLICKUP"));
     }
+}
 
-    // Hour scale: each text centred on its hour.
+void TimelineSectionWithSelection::drawHourScale(QPainter& painter, const QPalette& colors) const {
+    // Each text centred on its hour.
     painter.setFont(m_scaleFont);
     painter.setPen(PopoverStyle::tertiaryText(colors));
     const QFontMetricsF scaleMetrics(m_scaleFont);
@@ -392,14 +416,10 @@ void TimelineSectionWithSelection::paintEvent(QPaintEvent* event) {
         painter.drawText(QRectF(markerX(i) - textWidth / 2, scaleCentre - 8, textWidth, 16), Qt::AlignCenter,
                          m_hourTexts[i]);
     }
+}
 
-    const QColor rail = PopoverStyle::withAlpha(PopoverStyle::separator(colors), 0.3);
-    const QColor white = PopoverStyle::withAlpha(Qt::white, 0.9);
-    painter.setFont(m_blockFont);
-    // The rows draw within the track alone (a hovered block's glow included).
-    painter.setClipRect(QRectF(trackX(), 0, trackWidth(), height()));
-
-    // Application row.
+void TimelineSectionWithSelection::drawApplicationRow(QPainter& painter, const QRectF& exposed,
+                                                      const QColor& rail, const QColor& white) const {
     painter.setPen(Qt::NoPen);
     painter.setBrush(rail);
     painter.drawRoundedRect(appRail(), 4, 4);
@@ -436,34 +456,27 @@ void TimelineSectionWithSelection::paintEvent(QPaintEvent* event) {
                              m_blockLabels[i]);
         }
     }
+}
 
-    // ClickUp row.
-    if (!m_entries.isEmpty()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(rail);
-        painter.drawRoundedRect(clickUpRail(), 4, 4);
-        const QColor green = PopoverStyle::withAlpha(PopoverStyle::green(colors), 0.8);
-        for (qsizetype i = 0; i < m_entries.size(); ++i) {
-            const QRectF& box = m_entryRects[i];
-            if (box.isEmpty() || !box.intersects(exposed)) {
-                continue;
-            }
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(green);
-            painter.drawRoundedRect(box, 4, 4);
-            if (!m_entryLabels[i].isEmpty()) {
-                painter.setPen(white);
-                painter.drawText(box.adjusted(blockTextPadding, 0, -blockTextPadding, 0), Qt::AlignCenter,
-                                 m_entryLabels[i]);
-            }
+void TimelineSectionWithSelection::drawClickUpRow(QPainter& painter, const QPalette& colors,
+                                                  const QRectF& exposed, const QColor& rail,
+                                                  const QColor& white) const {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(rail);
+    painter.drawRoundedRect(clickUpRail(), 4, 4);
+    const QColor green = PopoverStyle::withAlpha(PopoverStyle::green(colors), 0.8);
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const QRectF& box = m_entryRects[i];
+        if (box.isEmpty() || !box.intersects(exposed)) {
+            continue;
         }
-    }
-
-    painter.setClipping(false);
-    if (m_dragging) {
-        const QColor accent = PopoverStyle::accent(colors);
-        painter.setPen(QPen(accent, 1));
-        painter.setBrush(PopoverStyle::withAlpha(accent, 0.25));
-        painter.drawRoundedRect(selectionBand().adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(green);
+        painter.drawRoundedRect(box, 4, 4);
+        if (!m_entryLabels[i].isEmpty()) {
+            painter.setPen(white);
+            painter.drawText(box.adjusted(blockTextPadding, 0, -blockTextPadding, 0), Qt::AlignCenter,
+                             m_entryLabels[i]);
+        }
     }
 }

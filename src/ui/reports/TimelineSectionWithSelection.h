@@ -8,6 +8,7 @@
 #include <QList>
 #include <QWidget>
 
+class QPainter;
 struct DailyUsageSummary;
 
 // The dashboard's timeline, drawn in one widget: a scale of full hours ("TIME"), the day's
@@ -100,6 +101,14 @@ private:
     void setHovered(qsizetype index);
     QDateTime selectionTime(double x) const;
     void finishDrag();
+    // The steps of paintEvent, in their order: the rows' names, the hours over the track, the
+    // applications' blocks and the ClickUp entries (both clipped to the track by the caller).
+    void drawRowLabels(QPainter& painter, const QPalette& colors) const;
+    void drawHourScale(QPainter& painter, const QPalette& colors) const;
+    void drawApplicationRow(QPainter& painter, const QRectF& exposed, const QColor& rail,
+                            const QColor& white) const;
+    void drawClickUpRow(QPainter& painter, const QPalette& colors, const QRectF& exposed, const QColor& rail,
+                        const QColor& white) const;
 
     QList<TimelineBlock> m_blocks;
     QList<TimeEntry> m_entries;
