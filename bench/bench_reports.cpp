@@ -238,7 +238,9 @@ void BM_ReportWindowsMemory(benchmark::State& state) {
 BENCHMARK(BM_ReportWindowsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 // From the click to today's dashboard in a new report window, opened again within the release
 // delay of the last one (the heap it filled still there), or after its memory was given back (its
-// pages fault in again).
+// pages fault in again). The time runs to the window exposed and the events then waiting handled
+// (which may include the breakdown cards, built once the dashboard has been painted); settled_ms
+// runs on until those cards are built in any case.
 void reportOpensOnToday(benchmark::State& state, bool afterRelease) {
     Setup& s = setup();
     ReportWindowManager windows(s.context);
@@ -247,6 +249,8 @@ void reportOpensOnToday(benchmark::State& state, bool afterRelease) {
         ReportWindowManager::releaseMemory();
     }
     AppUsageReportOpener reports(s.context, windows);
+    double settled = 0;
+    int opened = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -257,6 +261,13 @@ void reportOpensOnToday(benchmark::State& state, bool afterRelease) {
         (void)QTest::qWaitForWindowExposed(reports.window());
         QCoreApplication::processEvents();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        // The breakdown cards, built once the dashboard has been painted: the window settled.
+        while (reports.window()->dashboardTab()->dashboardView()->isBreakdownPending()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        settled += double(timer.nsecsElapsed()) / 1e6;
+        ++opened;
+        state.counters["settled_ms"] = settled / opened;
         state.counters["sessions"] = double(reports.window()->state().selectedSummary()->sessions.size());
         QPointer<AppUsageReportView> window = reports.window();
         window->close();

@@ -10,7 +10,7 @@
 #include <QGridLayout>
 #include <QSet>
 
-BreakdownGrid::BreakdownGrid(const DailyUsageSummary& summary, QWidget* parent)
+BreakdownGrid::BreakdownGrid(QWidget* parent)
     : QWidget(parent) {
     m_layout = new QGridLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -18,6 +18,10 @@ BreakdownGrid::BreakdownGrid(const DailyUsageSummary& summary, QWidget* parent)
     m_layout->setVerticalSpacing(16);
     m_layout->setColumnStretch(0, 1);
     m_layout->setColumnStretch(1, 1);
+}
+
+BreakdownGrid::BreakdownGrid(const DailyUsageSummary& summary, QWidget* parent)
+    : BreakdownGrid(parent) {
     setSummary(summary);
 }
 

@@ -16,6 +16,8 @@ class BreakdownGrid : public QWidget {
 
 public:
     explicit BreakdownGrid(const DailyUsageSummary& summary, QWidget* parent = nullptr);
+    // Without cards until setSummary() is called.
+    explicit BreakdownGrid(QWidget* parent = nullptr);
 
     // Builds the four cards anew for another summary (the day under another filter); applications
     // that were unfolded and are still listed stay unfolded.

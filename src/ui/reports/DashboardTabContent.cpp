@@ -227,7 +227,8 @@ void DashboardTabContent::updateSummary() {
                 }
             }
         }
-        m_dashboard = new DashboardView(*summary, entries, m_dashboardPage);
+        m_dashboard =
+            new DashboardView(*summary, entries, m_dashboardPage, DashboardView::Breakdown::afterFirstPaint);
         m_dashboardLayout->addWidget(m_dashboard);
     }
     updateDetail();

@@ -6,7 +6,9 @@
 #include "ui/reports/SummaryBanner.h"
 #include "ui/reports/TimelineSectionWithSelection.h"
 
+#include <QEvent>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,7 +25,8 @@ QWidget* paddedBy(QWidget* content, int horizontal, int top, int bottom, QWidget
 }
 } // namespace
 
-DashboardView::DashboardView(DailyUsageSummary summary, QList<TimeEntry> timeEntries, QWidget* parent)
+DashboardView::DashboardView(DailyUsageSummary summary, QList<TimeEntry> timeEntries, QWidget* parent,
+                             Breakdown breakdown)
     : QWidget(parent)
     , m_summary(std::move(summary))
     , m_timeEntries(std::move(timeEntries))
@@ -58,13 +61,35 @@ DashboardView::DashboardView(DailyUsageSummary summary, QList<TimeEntry> timeEnt
 
     column->addWidget(paddedBy(PopoverStyle::divider(content), standardPadding, 0, 0, content));
 
-    m_grid = new BreakdownGrid(m_filtered, content);
+    m_breakdownPending = breakdown == Breakdown::afterFirstPaint;
+    m_grid = m_breakdownPending ? new BreakdownGrid(content) : new BreakdownGrid(m_filtered, content);
     m_grid->setObjectName(QStringLiteral("breakdownGrid"));
     column->addWidget(paddedBy(m_grid, standardPadding, standardPadding, standardPadding, content));
     column->addStretch(1);
 
     m_scroll->setWidget(content);
     m_timeline->setContent(m_summary, m_filtered, m_timeEntries, true);
+    if (m_breakdownPending) {
+        // The scroll area's content fills its background (see QScrollArea::setWidget), so it is
+        // painted whenever the view is.
+        content->installEventFilter(this);
+    }
+}
+
+bool DashboardView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && watched == m_scroll->widget()) {
+        // Once this paint has reached the screen.
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, &DashboardView::fillBreakdown);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DashboardView::fillBreakdown() {
+    if (m_breakdownPending) {
+        m_breakdownPending = false;
+        m_grid->setSummary(m_filtered);
+    }
 }
 
 void DashboardView::setDay(DailyUsageSummary summary, QList<TimeEntry> timeEntries) {
@@ -120,5 +145,6 @@ void DashboardView::refresh() {
     m_filterBar->setVisible(filtered);
     m_timeline->setContent(m_summary, m_filtered, filteredTimeEntries(), !m_filterStart);
     m_banner->setSummary(m_filtered);
+    m_breakdownPending = false;
     m_grid->setSummary(m_filtered);
 }

@@ -24,7 +24,13 @@ class DashboardView : public QWidget {
     Q_OBJECT
 
 public:
-    DashboardView(DailyUsageSummary summary, QList<TimeEntry> timeEntries, QWidget* parent = nullptr);
+    // When the breakdown cards are built: with the view, or once the view has been painted for the
+    // first time (a window that opens on a heavy day shows its timeline and totals first, and the
+    // cards, which sum every capture's websites, paths and keywords, right after).
+    enum class Breakdown { withView, afterFirstPaint };
+
+    DashboardView(DailyUsageSummary summary, QList<TimeEntry> timeEntries, QWidget* parent = nullptr,
+                  Breakdown breakdown = Breakdown::withView);
 
     // Shows another day (or the same day reloaded); the filter is cleared.
     void setDay(DailyUsageSummary summary, QList<TimeEntry> timeEntries);
@@ -52,15 +58,22 @@ public:
     FilterIndicatorBar* filterBar() const { return m_filterBar; }
     TimelineSectionWithSelection* timeline() const { return m_timeline; }
     SummaryBanner* banner() const { return m_banner; }
+    // Without cards while they wait for the first paint (see Breakdown).
     BreakdownGrid* grid() const { return m_grid; }
+    bool isBreakdownPending() const { return m_breakdownPending; }
     QScrollArea* scrollArea() const { return m_scroll; }
 
 Q_SIGNALS:
     // The filter was set or cleared.
     void filterChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
+    // Builds the cards that wait for the first paint.
+    void fillBreakdown();
 
     DailyUsageSummary m_summary;
     QList<TimeEntry> m_timeEntries;
@@ -73,4 +86,5 @@ private:
     TimelineSectionWithSelection* m_timeline;
     SummaryBanner* m_banner;
     BreakdownGrid* m_grid;
+    bool m_breakdownPending = false;
 };

@@ -189,6 +189,32 @@ private Q_SLOTS:
         QCOMPARE(view.banner()->text(), QStringLiteral("All Activities: 1h 0m of App Usage (filtered)"));
     }
 
+    // A view that builds its cards after its first paint has none before it, and once painted the
+    // same cards as a view that built them at once.
+    void cardsAfterTheFirstPaint() {
+        FakeClock clock(at("18:00"));
+        DashboardView atOnce(sampleDay(), {});
+        DashboardView later(sampleDay(), {}, nullptr, DashboardView::Breakdown::afterFirstPaint);
+        QVERIFY(later.isBreakdownPending());
+        QVERIFY(!later.grid()->applications());
+        QCoreApplication::processEvents();
+        QVERIFY(!later.grid()->applications()); // not painted yet
+        later.resize(900, 700);
+        later.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&later));
+        QTRY_VERIFY(!later.isBreakdownPending());
+        const auto names = [](const DashboardView& view) {
+            QStringList result;
+            for (const ExpandableAppRow* row : view.grid()->applications()->rows()) {
+                result.append(row->app().appName);
+            }
+            return result;
+        };
+        QCOMPARE(names(later), names(atOnce));
+        QCOMPARE(names(later).size(), 3);
+        QVERIFY(later.grid()->websites() && later.grid()->paths() && later.grid()->keywords());
+    }
+
     void aDayWithoutSessions() {
         FakeClock clock(at("18:00"));
         DashboardView view(DailyUsageSummary{day(), {}, std::nullopt, std::nullopt}, {});
