@@ -11,12 +11,12 @@
 #include "services/usage/UsageDay.h"
 #include "services/usage/UsageDayFile.h"
 #include "services/usage/UsageStorageError.h"
+#include "services/usage/UsageWriteEnds.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
-#include <QPointer>
 #include <QThreadPool>
 
 #include <fcntl.h>
@@ -67,7 +67,7 @@ void writeDayFile(const QString& path, const QByteArray& bytes) {
 AppUsageStorageService::AppUsageStorageService(QString usageDirectory)
     : m_directory(usageDirectory.isEmpty() ? AppPaths::dataRoot() + QStringLiteral("/usage")
                                            : std::move(usageDirectory))
-    , m_writeEnds(std::make_unique<QObject>())
+    , m_writeEnds(std::make_unique<UsageWriteEnds>())
     , m_writer(std::make_unique<QThreadPool>()) {
     // One thread: the writes keep the order they were asked in.
     m_writer->setMaxThreadCount(1);
@@ -198,9 +198,22 @@ void AppUsageStorageService::saveEncodedInBackground(Encoder encode, QDate day, 
     // none after an unreadable one was moved aside).
     m_readable.insert(day);
     m_unreadable.remove(day);
-    QObject* ends = m_writeEnds.get();
-    m_writer->start([path = filePath(day), encode = std::move(encode), ends,
-                     context = QPointer<QObject>(context), done = std::move(done)]() mutable {
+    UsageWriteEnds* ends = m_writeEnds.get();
+    const quint64 write = ++m_writesAsked;
+    if (context && done) {
+        // Heard through `context`, which Qt disconnects once the context is gone; once only.
+        auto heard = std::make_shared<QMetaObject::Connection>();
+        *heard = QObject::connect(ends, &UsageWriteEnds::ended, context,
+                                  [write, heard, done = std::move(done)](
+                                      quint64 ended, const std::optional<UsageStorageError>& failure) {
+                                      if (ended != write) {
+                                          return;
+                                      }
+                                      QObject::disconnect(*heard);
+                                      done(failure);
+                                  });
+    }
+    m_writer->start([path = filePath(day), encode = std::move(encode), ends, write]() mutable {
         std::optional<UsageStorageError> failure;
         QByteArray bytes;
         try {
@@ -227,12 +240,7 @@ void AppUsageStorageService::saveEncodedInBackground(Encoder encode, QDate day, 
         // Back on the storage's thread; the storage waits for this thread before `ends` goes, and an
         // end still queued then is dropped with it.
         QMetaObject::invokeMethod(
-            ends,
-            [context = std::move(context), done = std::move(done), failure = std::move(failure)]() {
-                if (context && done) {
-                    done(failure);
-                }
-            },
+            ends, [ends, write, failure = std::move(failure)]() { Q_EMIT ends->ended(write, failure); },
             Qt::QueuedConnection);
     });
 }

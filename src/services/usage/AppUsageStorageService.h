@@ -16,6 +16,7 @@
 
 class QObject;
 class QThreadPool;
+class UsageWriteEnds;
 
 // Keeps one usage day file per calendar day, "<folder>/yyyy-MM-dd.json" (see UsageDayFile for the
 // format). Operations run on the calling (GUI) thread, but for the writes of saveInBackground; every
@@ -97,6 +98,7 @@ private:
     QHash<QDate, QString> m_unreadable;
     // Receives the ends of the background writes on the thread that made the storage; declared before
     // the writer so that it outlives the writer's thread.
-    std::unique_ptr<QObject> m_writeEnds;
+    std::unique_ptr<UsageWriteEnds> m_writeEnds;
+    quint64 m_writesAsked = 0;
     std::unique_ptr<QThreadPool> m_writer;
 };
