@@ -23,30 +23,9 @@ AppCatalogue::App app(const char* id, const char* name, Kind kind, std::initiali
     return entry;
 }
 
-QString withoutDesktopSuffix(const QString& name) {
-    const QString trimmed = name.trimmed();
-    return trimmed.endsWith(QLatin1String(".desktop")) ? trimmed.chopped(8) : trimmed;
-}
-
-const QHash<QString, qsizetype>& byName() {
-    static const QHash<QString, qsizetype> index = [] {
-        QHash<QString, qsizetype> result;
-        const QList<AppCatalogue::App>& apps = AppCatalogue::all();
-        for (qsizetype i = 0; i < apps.size(); ++i) {
-            result.insert(apps[i].id.toLower(), i);
-            for (const QString& other : apps[i].otherNames) {
-                result.insert(other.toLower(), i);
-            }
-        }
-        return result;
-    }();
-    return index;
-}
-} // namespace
-
-const QList<AppCatalogue::App>& AppCatalogue::all() {
-    static const QList<App> apps{
-        // Browsers: Chromium's family, Firefox's, and those only earlier versions' records name.
+// Browsers: Chromium's family, Firefox's, and those only earlier versions' records name.
+QList<AppCatalogue::App> browsers() {
+    return {
         app("chromium", "Chromium", Kind::browser, {"chromium-browser", "org.chromium.Chromium"},
             Source::chromiumSession),
         app("google-chrome", "Google Chrome", Kind::browser, {"com.google.Chrome", "google-chrome-stable"},
@@ -70,14 +49,22 @@ const QList<AppCatalogue::App>& AppCatalogue::all() {
         app("com.apple.Safari", "Safari", Kind::browser, {}, Source::notOnLinux),
         app("com.apple.SafariTechnologyPreview", "Safari Technology Preview", Kind::browser, {},
             Source::notOnLinux, false),
-        // E-mail clients.
+    };
+}
+
+QList<AppCatalogue::App> mailClients() {
+    return {
         app("thunderbird", "Thunderbird", Kind::mail, {"org.mozilla.Thunderbird", "thunderbird-esr"}),
         app("org.gnome.Evolution", "Evolution", Kind::mail, {"evolution"}),
         app("org.gnome.Geary", "Geary", Kind::mail, {"geary"}),
         app("com.readdle.smartemail", "Spark", Kind::mail, {"com.readdle.smartemail-setapp"}),
         app("com.readdle.SparkDesktop", "Spark Desktop", Kind::mail, {"com.readdle.SparkDesktop.appstore"}),
         app("com.apple.mail", "Mail", Kind::mail, {}),
-        // Editors.
+    };
+}
+
+QList<AppCatalogue::App> editors() {
+    return {
         app("code", "Visual Studio Code", Kind::editor,
             {"com.microsoft.VSCode", "com.visualstudio.code", "visual-studio-code", "code-oss"}),
         app("codium", "VSCodium", Kind::editor, {"com.vscodium.codium"}),
@@ -94,7 +81,11 @@ const QList<AppCatalogue::App>& AppCatalogue::all() {
         app("sublime_text", "Sublime Text", Kind::editor,
             {"com.sublimetext.4", "com.sublimetext.3", "sublime-text"}),
         app("com.apple.dt.Xcode", "Xcode", Kind::editor, {}),
-        // Terminals.
+    };
+}
+
+QList<AppCatalogue::App> terminals() {
+    return {
         app("xterm", "XTerm", Kind::terminal, {"uxterm"}),
         app("org.gnome.Terminal", "Terminal", Kind::terminal, {"gnome-terminal", "gnome-terminal-server"}),
         app("org.gnome.Console", "Console", Kind::terminal, {"kgx"}),
@@ -104,8 +95,13 @@ const QList<AppCatalogue::App>& AppCatalogue::all() {
         app("hyper", "Hyper", Kind::terminal, {"co.zeit.hyper"}),
         app("com.apple.Terminal", "Terminal", Kind::terminal, {}),
         app("com.googlecode.iterm2", "iTerm", Kind::terminal, {}),
-        // Password managers and key stores: their titles are never kept.
-        // (Their window classes are listed as the windows spell them: they are matched case-sensitively.)
+    };
+}
+
+// Password managers and key stores: their titles are never kept.
+// (Their window classes are listed as the windows spell them: they are matched case-sensitively.)
+QList<AppCatalogue::App> passwordManagers() {
+    return {
         app("bitwarden", "Bitwarden", Kind::passwordManager, {"com.bitwarden.desktop", "Bitwarden"}),
         app("1password", "1Password", Kind::passwordManager,
             {"com.agilebits.onepassword8", "com.agilebits.onepassword7", "1Password"}),
@@ -117,13 +113,43 @@ const QList<AppCatalogue::App>& AppCatalogue::all() {
         app("com.lastpass.LastPass", "LastPass", Kind::passwordManager, {}),
         app("com.dashlane.Dashlane", "Dashlane", Kind::passwordManager, {}),
         app("com.apple.keychainaccess", "Keychain Access", Kind::passwordManager, {}),
-        // File managers.
+    };
+}
+
+QList<AppCatalogue::App> fileManagers() {
+    return {
         app("org.gnome.Nautilus", "Files", Kind::fileManager, {"nautilus"}),
         app("org.kde.dolphin", "Dolphin", Kind::fileManager, {"dolphin"}),
         app("thunar", "Thunar", Kind::fileManager, {"org.xfce.thunar"}),
         app("pcmanfm", "PCManFM", Kind::fileManager, {}),
         app("com.apple.finder", "Finder", Kind::fileManager, {}),
     };
+}
+
+QString withoutDesktopSuffix(const QString& name) {
+    const QString trimmed = name.trimmed();
+    return trimmed.endsWith(QLatin1String(".desktop")) ? trimmed.chopped(8) : trimmed;
+}
+
+const QHash<QString, qsizetype>& byName() {
+    static const QHash<QString, qsizetype> index = [] {
+        QHash<QString, qsizetype> result;
+        const QList<AppCatalogue::App>& apps = AppCatalogue::all();
+        for (qsizetype i = 0; i < apps.size(); ++i) {
+            result.insert(apps[i].id.toLower(), i);
+            for (const QString& other : apps[i].otherNames) {
+                result.insert(other.toLower(), i);
+            }
+        }
+        return result;
+    }();
+    return index;
+}
+} // namespace
+
+const QList<AppCatalogue::App>& AppCatalogue::all() {
+    static const QList<App> apps =
+        browsers() + mailClients() + editors() + terminals() + passwordManagers() + fileManagers();
     return apps;
 }
 

@@ -169,6 +169,79 @@ struct Session {
     }
 };
 
+// An updateTabNavigation command: a pickle (its payload size, then the fields) giving a tab's
+// navigation at an index.
+void applyNavigation(Session& session, Reader& payload, qsizetype ordinal) {
+    const std::optional<qint32> pickled = payload.int32();
+    const std::optional<qint32> tab = payload.int32();
+    const std::optional<qint32> index = payload.int32();
+    const std::optional<Span> url = payload.string(1);
+    const std::optional<Span> title = payload.string(2);
+    if (pickled && tab && index && url && title && *index >= 0) {
+        session.tab(*tab).navigations.insert_or_assign(*index, Navigation{*url, *title, ordinal});
+    }
+}
+
+// A command whose payload is up to three integers; one that does not parse, or that this reader does
+// not use, changes nothing.
+void applyCommand(Session& session, quint8 id, Reader& payload) {
+    const std::optional<qint32> first = payload.int32();
+    const std::optional<qint32> second = payload.int32();
+    const std::optional<qint32> third = payload.int32();
+    if (!first) {
+        return;
+    }
+    switch (id) {
+    case setTabWindow:
+        if (second) {
+            session.tab(*second).window = *first;
+        }
+        break;
+    case setTabIndexInWindow:
+        if (second) {
+            session.tab(*first).position = *second;
+        }
+        break;
+    case navigationPathPrunedFromBack:
+        if (second) {
+            auto& navigations = session.tab(*first).navigations;
+            navigations.erase(navigations.lower_bound(*second), navigations.end());
+        }
+        break;
+    case navigationPathPrunedFromFront:
+        if (second && *second > 0) {
+            session.tab(*first).prune(0, *second);
+        }
+        break;
+    case navigationPathPruned:
+        if (second && third && *second >= 0 && *third > 0) {
+            session.tab(*first).prune(*second, *third);
+        }
+        break;
+    case setSelectedNavigationIndex:
+        if (second) {
+            session.tab(*first).selected = *second;
+        }
+        break;
+    case setSelectedTabInIndex:
+        if (second) {
+            session.selectedPosition.insert(*first, *second);
+        }
+        break;
+    case tabClosed:
+        session.tab(*first).closed = true;
+        break;
+    case windowClosed:
+        session.closedWindows.push_back(*first);
+        break;
+    case setActiveWindow:
+        session.activeWindow = *first;
+        break;
+    default:
+        break;
+    }
+}
+
 // Replays the commands that can be read, in one pass. A file cut off while the browser appended to it
 // keeps the commands before the cut; a command whose payload does not parse is skipped.
 void replay(const QByteArray& file, Session& session) {
@@ -185,71 +258,9 @@ void replay(const QByteArray& file, Session& session) {
         offset += size;
         ++ordinal;
         if (id == updateTabNavigation) {
-            // A pickle: its payload size, then the fields.
-            const std::optional<qint32> pickled = payload.int32();
-            const std::optional<qint32> tab = payload.int32();
-            const std::optional<qint32> index = payload.int32();
-            const std::optional<Span> url = payload.string(1);
-            const std::optional<Span> title = payload.string(2);
-            if (pickled && tab && index && url && title && *index >= 0) {
-                session.tab(*tab).navigations.insert_or_assign(*index, Navigation{*url, *title, ordinal});
-            }
-            continue;
-        }
-        const std::optional<qint32> first = payload.int32();
-        const std::optional<qint32> second = payload.int32();
-        const std::optional<qint32> third = payload.int32();
-        if (!first) {
-            continue;
-        }
-        switch (id) {
-        case setTabWindow:
-            if (second) {
-                session.tab(*second).window = *first;
-            }
-            break;
-        case setTabIndexInWindow:
-            if (second) {
-                session.tab(*first).position = *second;
-            }
-            break;
-        case navigationPathPrunedFromBack:
-            if (second) {
-                auto& navigations = session.tab(*first).navigations;
-                navigations.erase(navigations.lower_bound(*second), navigations.end());
-            }
-            break;
-        case navigationPathPrunedFromFront:
-            if (second && *second > 0) {
-                session.tab(*first).prune(0, *second);
-            }
-            break;
-        case navigationPathPruned:
-            if (second && third && *second >= 0 && *third > 0) {
-                session.tab(*first).prune(*second, *third);
-            }
-            break;
-        case setSelectedNavigationIndex:
-            if (second) {
-                session.tab(*first).selected = *second;
-            }
-            break;
-        case setSelectedTabInIndex:
-            if (second) {
-                session.selectedPosition.insert(*first, *second);
-            }
-            break;
-        case tabClosed:
-            session.tab(*first).closed = true;
-            break;
-        case windowClosed:
-            session.closedWindows.push_back(*first);
-            break;
-        case setActiveWindow:
-            session.activeWindow = *first;
-            break;
-        default:
-            break;
+            applyNavigation(session, payload, ordinal);
+        } else {
+            applyCommand(session, id, payload);
         }
     }
     std::sort(session.closedWindows.begin(), session.closedWindows.end());

@@ -47,7 +47,17 @@ MenuBarView::MenuBarView(AppState& appState, UserDefaultsService& settings, QWid
     setBackgroundRole(QPalette::Window);
     setFixedWidth(popoverWidth);
     setAutoFillBackground(true);
+    buildTimesheetContent();
+    buildActivityContent();
+    buildScrollArea();
+    buildLayout();
+    connectSignals();
+    applyHeight();
+    applyTab();
+}
 
+// The timesheet tab: today's worklog above the weekly planning.
+void MenuBarView::buildTimesheetContent() {
     auto* timesheet = new QVBoxLayout(m_timesheetContent);
     timesheet->setContentsMargins(0, 0, 0, 0);
     timesheet->setSpacing(0);
@@ -55,14 +65,21 @@ MenuBarView::MenuBarView(AppState& appState, UserDefaultsService& settings, QWid
     timesheet->addWidget(
         PopoverStyle::padded(PopoverStyle::divider(m_timesheetContent), 0, 4, 4, m_timesheetContent));
     timesheet->addWidget(m_planningSection);
+}
+
+// The activity tab: today's application activity.
+void MenuBarView::buildActivityContent() {
     m_activityContent->setObjectName(QStringLiteral("activityContent"));
     auto* activity = new QVBoxLayout(m_activityContent);
     activity->setContentsMargins(0, 0, 0, 0);
     activity->setSpacing(0);
     m_appUsageSection = new AppUsageSection(m_activityContent);
-    bindAppUsageSection(*m_appUsageSection, appState);
+    bindAppUsageSection(*m_appUsageSection, m_appState);
     activity->addWidget(m_appUsageSection);
+}
 
+// Both tabs' contents in one scrolling column.
+void MenuBarView::buildScrollArea() {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("scrollContent"));
     auto* stack = new QVBoxLayout(content);
@@ -82,7 +99,10 @@ MenuBarView::MenuBarView(AppState& appState, UserDefaultsService& settings, QWid
     m_scrollArea->setAutoFillBackground(false);
     m_scrollArea->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
+}
 
+// The popover from top to bottom: the timer, the search, the tabs, the content, the footer.
+void MenuBarView::buildLayout() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -95,7 +115,9 @@ MenuBarView::MenuBarView(AppState& appState, UserDefaultsService& settings, QWid
     layout->addWidget(PopoverStyle::divider(this));
     layout->addWidget(m_resizeHandle);
     layout->addWidget(PopoverStyle::padded(m_footerView, 12, 8, 8, this));
+}
 
+void MenuBarView::connectSignals() {
     connect(m_tabBar, &ContentTabBar::tabChosen, this,
             [this](const QString& rawValue) { setSelectedTab(m_settings, rawValue); });
     // Only a drag stores a height; taking the stored one back must not write it again.
@@ -112,8 +134,6 @@ MenuBarView::MenuBarView(AppState& appState, UserDefaultsService& settings, QWid
         m_tabBar->setAppUsageTrackingActive(m_appState.appUsageSwitch().isActive());
         applyTab();
     });
-    applyHeight();
-    applyTab();
 }
 
 FooterView::Services MenuBarView::footerServices(AppState& appState) {

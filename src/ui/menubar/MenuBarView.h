@@ -87,6 +87,11 @@ public:
     QSize sizeHint() const override;
 
 private:
+    void buildTimesheetContent();
+    void buildActivityContent();
+    void buildScrollArea();
+    void buildLayout();
+    void connectSignals();
     void connectSearchField();
     void applyHeight();
     void applyTab();

@@ -182,14 +182,30 @@ QWidget* ExportView::buildAISection() {
     auto* layout = new QVBoxLayout(section);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
+    layout->addLayout(buildAITitle(section));
+    layout->addWidget(buildAINotConfigured(section));
 
+    m_configured = new QWidget(section);
+    auto* configured = new QVBoxLayout(m_configured);
+    configured->setContentsMargins(0, 0, 0, 0);
+    configured->setSpacing(8);
+    configured->addLayout(buildAIActions(m_configured));
+    configured->addWidget(buildAIError(m_configured));
+    configured->addWidget(buildAISummaryView(m_configured));
+    layout->addWidget(m_configured);
+    return section;
+}
+
+QHBoxLayout* ExportView::buildAITitle(QWidget* section) {
     auto* title = row(4);
     title->addWidget(PopoverStyle::symbolLabel(u"sparkles"_s, 12, purple(palette()), section));
     title->addWidget(
         textLabel(u"AI Summary"_s, 12, QFont::DemiBold, PopoverStyle::secondaryText(palette()), section));
     title->addStretch(1);
-    layout->addLayout(title);
+    return title;
+}
 
+QWidget* ExportView::buildAINotConfigured(QWidget* section) {
     m_notConfigured = new QWidget(section);
     auto* notice = row(4);
     m_notConfigured->setLayout(notice);
@@ -198,15 +214,23 @@ QWidget* ExportView::buildAISection() {
                               QFont::Normal, PopoverStyle::secondaryText(palette()), m_notConfigured);
     message->setWordWrap(true);
     notice->addWidget(message, 1);
-    layout->addWidget(m_notConfigured);
+    return m_notConfigured;
+}
 
-    m_configured = new QWidget(section);
-    auto* configured = new QVBoxLayout(m_configured);
-    configured->setContentsMargins(0, 0, 0, 0);
-    configured->setSpacing(8);
-
+QHBoxLayout* ExportView::buildAIActions(QWidget* configured) {
     auto* actions = row(12);
-    m_generate = new QPushButton(m_configured);
+    actions->addWidget(buildGenerateButton(configured));
+    m_copyAISummary = new QuickCopyButton(
+        u"Copy AI Summary"_s, [this] { return m_aiSummary.value_or(QString()); },
+        [this](const QString& text) { return putOnClipboard(text); }, configured);
+    m_quickCopies.insert(m_copyAISummary->title(), m_copyAISummary);
+    actions->addWidget(m_copyAISummary);
+    actions->addStretch(1);
+    return actions;
+}
+
+QPushButton* ExportView::buildGenerateButton(QWidget* configured) {
+    m_generate = new QPushButton(configured);
     m_generate->setAutoDefault(false);
     m_generate->setCursor(Qt::PointingHandCursor);
     m_generate->setStyleSheet(filledButtonStyle(purple(palette())));
@@ -222,16 +246,11 @@ QWidget* ExportView::buildAISection() {
         label->addWidget(part);
     }
     connect(m_generate, &QPushButton::clicked, this, &ExportView::generateAISummary);
-    actions->addWidget(m_generate);
-    m_copyAISummary = new QuickCopyButton(
-        u"Copy AI Summary"_s, [this] { return m_aiSummary.value_or(QString()); },
-        [this](const QString& text) { return putOnClipboard(text); }, m_configured);
-    m_quickCopies.insert(m_copyAISummary->title(), m_copyAISummary);
-    actions->addWidget(m_copyAISummary);
-    actions->addStretch(1);
-    configured->addLayout(actions);
+    return m_generate;
+}
 
-    m_errorRow = new QWidget(m_configured);
+QWidget* ExportView::buildAIError(QWidget* configured) {
+    m_errorRow = new QWidget(configured);
     auto* error = row(4);
     m_errorRow->setLayout(error);
     error->addWidget(PopoverStyle::symbolLabel(u"dialog-error"_s, 11, std::nullopt, m_errorRow), 0,
@@ -240,9 +259,11 @@ QWidget* ExportView::buildAISection() {
     m_errorText->setWordWrap(true);
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     error->addWidget(m_errorText, 1);
-    configured->addWidget(m_errorRow);
+    return m_errorRow;
+}
 
-    m_summaryView = new QPlainTextEdit(m_configured);
+QPlainTextEdit* ExportView::buildAISummaryView(QWidget* configured) {
+    m_summaryView = new QPlainTextEdit(configured);
     m_summaryView->setReadOnly(true);
     m_summaryView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_summaryView->setFont(PopoverStyle::font(11));
@@ -255,9 +276,7 @@ QWidget* ExportView::buildAISection() {
         u"QPlainTextEdit { background: %1; color: %2; border-radius: 6px; padding: 8px; }"_s.arg(
             PopoverStyle::withAlpha(purple(palette()), 0.1).name(QColor::HexArgb),
             palette().color(QPalette::Text).name(QColor::HexArgb)));
-    configured->addWidget(m_summaryView);
-    layout->addWidget(m_configured);
-    return section;
+    return m_summaryView;
 }
 
 void ExportView::setExportFormat(ExportFormat format) {
