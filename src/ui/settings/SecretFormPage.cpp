@@ -45,7 +45,10 @@ void SecretFormPage::makeControls(QWidget* parent) {
     m_saved = new SavedConfirmation(parent);
     m_saveButton = new QPushButton(QStringLiteral("Save"), parent);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_result = new SettingsResultLabel(parent);
+    // Room for a service's whole message: OpenAI's quota reply ends in an address to its docs, and
+    // n8n's own words come with a hint about the shared key.
+    constexpr int resultLines = 4;
+    m_result = new SettingsResultLabel(parent, resultLines);
 }
 
 void SecretFormPage::setUpForm(const QString& item, SecretForm::Actions actions, QLineEdit* watched,

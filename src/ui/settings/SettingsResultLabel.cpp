@@ -12,7 +12,7 @@ namespace {
 constexpr qreal captionSize = 10;
 }
 
-SettingsResultLabel::SettingsResultLabel(QWidget* parent)
+SettingsResultLabel::SettingsResultLabel(QWidget* parent, int lines)
     : QWidget(parent)
     , m_icon(new QLabel(this))
     , m_text(new WrappingLabel(QString(), this)) {
@@ -23,12 +23,12 @@ SettingsResultLabel::SettingsResultLabel(QWidget* parent)
     m_icon->setObjectName(QStringLiteral("resultIcon"));
     m_text->setObjectName(QStringLiteral("resultText"));
     m_text->setFont(PopoverStyle::font(captionSize));
-    // Two lines of the caption font, always: a row beside buttons lays the line out for one line at
-    // its widest, which cut the second line of a wrapped message. The message wraps inside a word
-    // that is wider than the line (an address in a service's message); a longer message ends in an
-    // ellipsis on the second line, and its whole text is the tooltip.
-    m_text->setMaximumLines(2);
-    m_text->setFixedHeight(QFontMetrics(m_text->font()).lineSpacing() * 2 + 2);
+    // A fixed number of lines of the caption font, always: a row beside buttons lays the line out for
+    // one line at its widest, which cut the second line of a wrapped message. The message wraps
+    // inside a word that is wider than the line (an address in a service's message); a longer message
+    // ends in an ellipsis on the last line, and its whole text is the tooltip.
+    m_text->setMaximumLines(lines);
+    m_text->setFixedHeight(QFontMetrics(m_text->font()).lineSpacing() * lines + 2);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(m_icon, 0, Qt::AlignTop);
     layout->addWidget(m_text, 1);

@@ -7,14 +7,14 @@ class WrappingLabel;
 
 // The outcome line of a settings action (a connection test, a login, a failed save): a green
 // check-mark disc and the message in green on success, a red cross disc and the message in red on
-// failure, in the caption font, the message wrapped in a box of two lines (inside a word where one
-// word is wider than the line; cut with an ellipsis beyond the second line). Hidden until the first `show...`
-// call; `clear()` hides it.
+// failure, in the caption font, the message wrapped in a box of `lines` lines, two unless told
+// otherwise (inside a word where one word is wider than the line; cut with an ellipsis beyond the last
+// line). Hidden until the first `show...` call; `clear()` hides it.
 class SettingsResultLabel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SettingsResultLabel(QWidget* parent = nullptr);
+    explicit SettingsResultLabel(QWidget* parent = nullptr, int lines = 2);
 
     void showSuccess(const QString& message);
     void showFailure(const QString& message);

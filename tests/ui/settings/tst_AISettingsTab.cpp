@@ -240,8 +240,8 @@ PENDLOW_TEST_MAIN(AISettingsTabTest)
 
 // OpenAI's insufficient-quota reply carries a sentence and an address that has no place to break. In
 // the settings window at its opening size (500 x 500 with this one page, the narrowest it opens) the
-// message wraps inside the address, takes its two lines and ends in an ellipsis, each line within the
-// window; the tooltip holds it whole. Nothing else of the page is cut or out of place.
+// message wraps inside the address and shows whole, each line within the window; the tooltip holds it
+// too. Nothing of the page is cut or out of place.
 void AISettingsTabTest::quotaMessageStaysInTheWindow() {
     Rig rig;
     rig.server.route("POST", completions,
@@ -269,26 +269,20 @@ void AISettingsTabTest::quotaMessageStaysInTheWindow() {
     auto* text = rig.result()->findChild<WrappingLabel*>(QStringLiteral("resultText"));
     QVERIFY(text && text->isVisible());
     const QStringList lines = text->lines();
-    QCOMPARE(lines.size(), 2);
-    QVERIFY(text->isElided());
-    QVERIFY(lines.last().endsWith(QChar(0x2026)));
-    QVERIFY(message.startsWith(lines.first()));
+    QVERIFY2(lines.size() >= 2, qPrintable(lines.join(u'|')));
+    QVERIFY(!text->isElided());
+    QCOMPARE(lines.join(QString()).remove(u' '), QString(message).remove(u' '));
     QCOMPARE(text->toolTip(), message);
     for (const QString& line : lines) {
         QVERIFY2(text->fontMetrics().horizontalAdvance(line) <= text->contentsRect().width(),
                  qPrintable(line));
     }
-    QVERIFY(text->height() >= 2 * text->fontMetrics().lineSpacing());
+    QVERIFY(text->height() >= lines.size() * text->fontMetrics().lineSpacing());
     const QRect frame(text->mapTo(&window, QPoint(0, 0)), text->size());
     QVERIFY2(window.rect().contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
                                                            .arg(frame.x())
                                                            .arg(frame.y())
                                                            .arg(frame.width())
                                                            .arg(frame.height())));
-    // The message is the one thing cut, on purpose.
-    QStringList problems = layoutProblems(&window);
-    QCOMPARE(problems.size(), 1);
-    QVERIFY2(problems.first().contains(QStringLiteral("resultText")) ||
-                 problems.first().contains(QStringLiteral(" cut: The OpenAI account")),
-             qPrintable(problems.first()));
+    QCOMPARE(layoutProblems(&window), QStringList());
 }
