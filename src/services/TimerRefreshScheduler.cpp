@@ -49,7 +49,7 @@ void TimerRefreshScheduler::start(RunNow runNow) {
     timer->setTimerType(Qt::CoarseTimer);
     timer->setInterval(
         benchmarkPeriod().value_or(intervalFor(m_userDefaultsService.timerReminderInterval())));
-    connect(timer.get(), &QTimer::timeout, this, &TimerRefreshScheduler::tick);
+    connect(timer.get(), &QTimer::timeout, this, &TimerRefreshScheduler::periodElapsed);
     timer->start();
     m_refreshTimer = std::move(timer);
     emit refreshTimerChanged();
@@ -58,35 +58,64 @@ void TimerRefreshScheduler::start(RunNow runNow) {
     }
 }
 
+std::chrono::milliseconds TimerRefreshScheduler::period() const {
+    return m_refreshTimer ? m_refreshTimer->intervalAsDuration() : intervalFor(0);
+}
+
 void TimerRefreshScheduler::tick() {
     runDetached(whileAlive(QPointer<TimerRefreshScheduler>(this),
                            [](TimerRefreshScheduler& service) { return service.performRefresh(); }),
                 QStringLiteral("Refresh failed"), Log::Category::general);
 }
 
+void TimerRefreshScheduler::periodElapsed() {
+    // The timer measured the period since the newest run began: nothing to compare on the clock
+    // (whose moment a test may pin, and which the timer may run a little ahead of).
+    runDetached(whileAlive(QPointer<TimerRefreshScheduler>(this),
+                           [](TimerRefreshScheduler& service) { return service.run(Overlap::supersede); }),
+                QStringLiteral("Refresh failed"), Log::Category::general);
+}
+
 QCoro::Task<> TimerRefreshScheduler::performRefresh() {
+    return run(Overlap::drop);
+}
+
+QCoro::Task<> TimerRefreshScheduler::run(Overlap overlap) {
     if (m_isRefreshing) {
-        const std::chrono::milliseconds period =
-            m_refreshTimer ? m_refreshTimer->intervalAsDuration() : intervalFor(0);
-        if (Clock::nowMSecs() - m_runStartedMSecs < period.count()) {
+        const qint64 ageMSecs = Clock::nowMSecs() - m_runStartedMSecs;
+        if (overlap == Overlap::drop && ageMSecs < period().count()) {
             co_return;
         }
         // One slow request must not hold every later refresh back: the run is left to finish on
         // its own, and what it still brings in lands where it lands; this run no longer waits on it.
-        Log::info(QStringLiteral("The previous refresh is still running after %1 s; starting afresh")
-                      .arg(double(period.count()) / 1000.0),
-                  Log::Category::general);
+        Log::debug(QStringLiteral("Refresh %1, started %2 s ago, is still running: superseded by a new one")
+                       .arg(m_runs)
+                       .arg(double(qMax<qint64>(0, ageMSecs)) / 1000.0),
+                   Log::Category::general);
     }
     QPointer<TimerRefreshScheduler> self(this);
-    const quint64 run = ++m_runs;
-    m_runStartedMSecs = Clock::nowMSecs();
+    const quint64 runNumber = ++m_runs;
+    const qint64 startedMSecs = Clock::nowMSecs();
+    m_runStartedMSecs = startedMSecs;
+    // The next tick comes a full period after this start, whoever started it.
+    if (m_refreshTimer) {
+        m_refreshTimer->start();
+    }
     setIsRefreshing(true);
     if (m_onRefresh) {
         const RefreshCallback onRefresh = m_onRefresh;
         const QString failure = QStringLiteral("Refresh failed");
         co_await settled(onRefresh(), failure, Log::Category::general);
     }
-    if (self && run == m_runs) {
+    if (!self) {
+        co_return;
+    }
+    if (runNumber == m_runs) {
         setIsRefreshing(false);
+    } else {
+        Log::debug(QStringLiteral("Refresh %1, superseded, ended after %2 s")
+                       .arg(runNumber)
+                       .arg(double(qMax<qint64>(0, Clock::nowMSecs() - startedMSecs)) / 1000.0),
+                   Log::Category::general);
     }
 }

@@ -10,12 +10,15 @@
 
 class SettingsStore;
 
-// Repeats one piece of work (the root state's refresh) every "timerReminderInterval" seconds. A
-// tick that finds a run still going is dropped, not queued, unless that run started a full period
-// ago or more: then it is abandoned (left to end on its own, no longer awaited or counted) and a new
-// run starts, so one slow request never holds the refresh back longer than a period. Each start()
-// replaces the schedule and, unless told otherwise, runs the work once at once, so the next tick
-// comes a full period later. There is no stop: the schedule ends with the service. GUI thread only.
+// Repeats one piece of work (the root state's refresh) every "timerReminderInterval" seconds, at most
+// one period apart. Every run, however started, sets the timer back to a full period, so the timer
+// fires only when a period has passed since the newest run began: it then starts a run whatever
+// happens, and a run still going is superseded (left to end on its own, no longer awaited or
+// counted; a debug line says so). One slow request never holds the refresh back longer than a
+// period. A run asked for outside the timer (tick(), performRefresh()) while a run younger than a
+// period is under way is dropped, not queued. Each start() replaces the schedule and, unless told
+// otherwise, runs the work once at once. There is no stop: the schedule ends with the service. GUI
+// thread only.
 class TimerRefreshScheduler : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)
@@ -47,10 +50,11 @@ public:
     // (Re)starts the schedule with the current setting and runs the work once at once unless told
     // not to (the caller has just run it).
     void start(RunNow runNow = RunNow::yes);
-    // Runs the work unless a run started here less than a period ago is still under way. isRefreshing
-    // follows the newest run. Never throws.
+    // Runs the work unless a run started here less than a period ago (on Clock) is still under way;
+    // one that started a period ago or more is superseded. isRefreshing follows the newest run.
+    // Never throws.
     QCoro::Task<> performRefresh();
-    // What each period does: starts performRefresh() without waiting for it.
+    // Starts performRefresh() without waiting for it.
     void tick();
 
 Q_SIGNALS:
@@ -58,7 +62,12 @@ Q_SIGNALS:
     void refreshTimerChanged();
 
 private:
+    enum class Overlap { drop, supersede };
     void setIsRefreshing(bool refreshing);
+    // The timer's timeout: a full period since the newest run began.
+    void periodElapsed();
+    QCoro::Task<> run(Overlap overlap);
+    std::chrono::milliseconds period() const;
 
     std::unique_ptr<QTimer> m_refreshTimer;
     bool m_isRefreshing = false;

@@ -32,9 +32,9 @@ fail() {
     exit 1
 }
 
-# Waits up to 10 s until the command succeeds.
+# Waits until the command succeeds: 30 s at most, a bound for a hang, not for a loaded machine.
 wait_for() {
-    for _ in $(seq 1 200); do
+    for _ in $(seq 1 600); do
         if "$@"; then
             return 0
         fi

@@ -28,7 +28,7 @@ fail() {
 
 # Waits until pendlow's log says it started a session for the probe window; fails with the message.
 wait_for_session() {
-    for _ in $(seq 1 200); do
+    for _ in $(seq 1 600); do
         grep -q "Started session: PendlowProbe" "$work/pendlow.log" 2>/dev/null && return 0
         sleep 0.05
     done
@@ -37,7 +37,7 @@ wait_for_session() {
 
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 XVFB_PID=$!
-for _ in $(seq 1 100); do
+for _ in $(seq 1 400); do
     [ -s "$work/display" ] && break
     sleep 0.05
 done

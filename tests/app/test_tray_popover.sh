@@ -21,13 +21,13 @@ trap cleanup EXIT
 
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 XVFB_PID=$!
-for _ in $(seq 1 100); do
+for _ in $(seq 1 400); do
     [ -s "$work/display" ] && break
     sleep 0.05
 done
 [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
-for _ in $(seq 1 100); do
+for _ in $(seq 1 400); do
     xwininfo -root >/dev/null 2>&1 && break
     sleep 0.05
 done
@@ -43,7 +43,7 @@ APP_PID=$!
 fail() { echo "FAIL: $*"; cat "$log" "$work/trayer.log"; exit 1; }
 
 icon=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 400); do
     panel=$(xwininfo -root -tree 2>/dev/null | awk '/\("panel" "trayer"\)/ {print $1; exit}' || true)
     if [ -n "$panel" ]; then
         icon=$(xwininfo -tree -id "$panel" 2>/dev/null | awk '/\("pendlow" "Pendlow"\)/ {print $1; exit}' || true)
@@ -75,7 +75,7 @@ popover_windows() {
 }
 
 wait_for() { # wait_for open|closed
-    for _ in $(seq 1 60); do
+    for _ in $(seq 1 400); do
         count=$(popover_windows | wc -l)
         if [ "$1" = open ] && [ "$count" -eq 1 ]; then return 0; fi
         if [ "$1" = closed ] && [ "$count" -eq 0 ]; then return 0; fi

@@ -19,7 +19,7 @@ XDG_DATA_HOME="$data" PENDLOW_CLICKUP_API_URL=http://127.0.0.1:9/api/v2 "$build_
 APP_PID=$!
 
 embedded=no
-for _ in $(seq 1 100); do
+for _ in $(seq 1 400); do
     panel=$(xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {print $1; exit}')
     if [ -n "$panel" ] && xwininfo -tree -id "$panel" | grep -q '("pendlow" "Pendlow")'; then
         embedded=yes

@@ -20,7 +20,7 @@ grep -q 'libQt6WebEngineWidgets' <<<"$helper_libraries" || { echo "FAIL: the che
 log=$(mktemp)
 PENDLOW_CLICKUP_API_URL=http://127.0.0.1:9/api/v2 "$build_dir/pendlow" >"$log" 2>&1 &
 APP_PID=$!
-for _ in $(seq 1 100); do
+for _ in $(seq 1 400); do
     grep -q 'libQt6Widgets' "/proc/$APP_PID/maps" 2>/dev/null && break
     sleep 0.05
 done

@@ -110,7 +110,7 @@ private Q_SLOTS:
 
         const bool trigger = app->refreshTrigger();
         QSignalSpy spy(app.get(), &PendlowApp::refreshTriggerChanged);
-        QVERIFY(spy.wait(3000));
+        QVERIFY(spy.wait(testsupport::hangMs));
         QCOMPARE(app->refreshTrigger(), !trigger);
         const QString after = app->tray().label();
         const qsizetype afterGlyph = after.indexOf(QLatin1Char(' '));
@@ -127,7 +127,7 @@ private Q_SLOTS:
         // none (an unopened popover costs no memory).
         QVERIFY(!app->hasPopover());
         app->launch();
-        QTRY_VERIFY_WITH_TIMEOUT(app->hasStartedMonitoring(), 5000);
+        QTRY_VERIFY(app->hasStartedMonitoring());
         QTest::qWait(1500);
         QVERIFY(!app->hasPopover());
 

@@ -122,11 +122,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(X11DesktopPanels::foreignToolTips() > 0, 10000);
 
         QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-        QTRY_VERIFY_WITH_TIMEOUT(popover.isVisible(), 5000);
+        QTRY_VERIFY(popover.isVisible());
         // Opened by the click, it hangs from the icon too.
         const QRect shown = popover.frameGeometry();
         QVERIFY(shown.left() <= m_icon.x() && m_icon.x() <= shown.right());
-        QTRY_COMPARE_WITH_TIMEOUT(X11DesktopPanels::foreignToolTips(), 0, 3000);
+        QTRY_COMPARE(X11DesktopPanels::foreignToolTips(), 0);
         QTest::qWait(2000);
         QVERIFY(popover.isVisible());
         QCOMPARE(X11DesktopPanels::foreignToolTips(), 0);

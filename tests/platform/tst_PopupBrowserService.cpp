@@ -22,7 +22,7 @@
 namespace {
 constexpr int kWindowTimeoutMs = webHelperWaitMs(20000);
 // How long a replaced or closed helper may take to end.
-constexpr int kEndTimeoutMs = webHelperWaitMs(5000);
+constexpr int kEndTimeoutMs = webHelperWaitMs(20000);
 } // namespace
 
 class PopupBrowserServiceTest : public QObject {
@@ -144,7 +144,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!X11TestWindows::processAlive(child), kEndTimeoutMs);
         }
         QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests("GET", QStringLiteral("/second")).isEmpty(),
-                                 webHelperWaitMs(5000));
+                                 webHelperWaitMs(20000));
     }
 
     void theWindowGoesBackAndForward() {

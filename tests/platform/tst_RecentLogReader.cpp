@@ -71,7 +71,8 @@ void RecentLogReaderTest::systemJournalRoundTrip() {
     const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
     Log::error(QStringLiteral("Journal marker ") + marker, Log::Category::general);
     // The journal writes asynchronously.
-    QTRY_VERIFY_WITH_TIMEOUT(RecentLogReader::read(50).lines.join(u'\n').contains(marker), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(RecentLogReader::read(50).lines.join(u'\n').contains(marker),
+                             testsupport::hangMs);
     const QString last = RecentLogReader::read(50).lines.last();
     QVERIFY2(last.endsWith(QStringLiteral(" error [General] Journal marker ") + marker), qPrintable(last));
 }

@@ -100,7 +100,7 @@ class TrayIconTest : public QObject {
         QDBusPendingCall pending = m_desktop.asyncCall(message, 5000);
         QDBusPendingCallWatcher watcher(pending);
         QSignalSpy finished(&watcher, &QDBusPendingCallWatcher::finished);
-        finished.wait(5000);
+        finished.wait(testsupport::hangMs);
         return pending.reply();
     }
 
@@ -423,7 +423,7 @@ private Q_SLOTS:
         if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             QSKIP("needs an X display with a tray host");
         }
-        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 5000);
+        QTRY_VERIFY(QSystemTrayIcon::isSystemTrayAvailable());
         TrayIcon tray(newConnection()); // no watcher on this bus
         QCOMPARE(tray.kind(), TrayBackend::Kind::xembed);
         tray.setIcon({solidImage(22, 0xffff3b30)});
@@ -433,7 +433,7 @@ private Q_SLOTS:
         QVERIFY(tray.isShown());
         auto& backend = static_cast<XEmbedTrayIcon&>(tray.backend());
         QCOMPARE(backend.systemTrayIcon().toolTip(), QStringLiteral("⏺ 00:01 │ Task"));
-        QTRY_VERIFY_WITH_TIMEOUT(tray.backend().geometry().isValid(), 5000);
+        QTRY_VERIFY(tray.backend().geometry().isValid());
         QCOMPARE(tray.anchor(), tray.backend().geometry());
 
         QWidget* iconWidget = nullptr;

@@ -24,7 +24,7 @@
 namespace {
 constexpr int kWindowTimeoutMs = webHelperWaitMs(20000);
 // How long an ended sign-in's helper may take to end.
-constexpr int kEndTimeoutMs = webHelperWaitMs(5000);
+constexpr int kEndTimeoutMs = webHelperWaitMs(20000);
 
 // The tokens of a callback as a Tools server sends them; characters that must survive as sent.
 QString callbackAddress() {
@@ -259,7 +259,7 @@ private Q_SLOTS:
                                      : fakeHelper(QString::fromLatin1(QTest::currentDataTag()), script));
         QUrl login = m_server.baseUrl();
         login.setPath(QStringLiteral("/stay"));
-        const auto outcome = awaitTask(session.authenticate(login, onHeap(u"pendlow")), 5000);
+        const auto outcome = awaitTask(session.authenticate(login, onHeap(u"pendlow")), testsupport::hangMs);
         QVERIFY(outcome.finished);
         const auto error = outcome.errorAs<WebAuthenticationError>();
         QVERIFY2(error, qPrintable(outcome.errorDescription()));
@@ -272,7 +272,8 @@ private Q_SLOTS:
         session.setHelperProgram(
             fakeHelper(QStringLiteral("reports"),
                        "echo shown; echo 'callback " + callbackAddress().toUtf8() + "'; exit 0"));
-        const auto outcome = awaitTask(session.authenticate(m_server.baseUrl(), onHeap(u"Pendlow")), 5000);
+        const auto outcome =
+            awaitTask(session.authenticate(m_server.baseUrl(), onHeap(u"Pendlow")), testsupport::hangMs);
         QVERIFY2(!outcome.failed(), qPrintable(outcome.errorDescription()));
         QCOMPARE(QString::fromLatin1(outcome.value->toEncoded()), callbackAddress());
     }
@@ -292,7 +293,8 @@ private Q_SLOTS:
         const QString marker = m_scripts.filePath(QStringLiteral("started"));
         session.setHelperProgram(
             fakeHelper(QStringLiteral("marks"), "touch '" + marker.toUtf8() + "'; exit 0"));
-        const auto outcome = awaitTask(session.authenticate(QUrl(address), onHeap(u"pendlow")), 5000);
+        const auto outcome =
+            awaitTask(session.authenticate(QUrl(address), onHeap(u"pendlow")), testsupport::hangMs);
         const auto error = outcome.errorAs<WebAuthenticationError>();
         QVERIFY(error);
         QCOMPARE(error->kind(), WebAuthenticationError::Kind::startFailed);

@@ -104,7 +104,7 @@ private Q_SLOTS:
         m_display.set(editor, m_display.atom("_NET_WM_NAME"), m_display.atom("UTF8_STRING"),
                       QStringLiteral("notes.txt \u2014 Gedit").toUtf8());
         m_display.activate(editor);
-        QVERIFY(activated.wait(3000));
+        QVERIFY(activated.wait(testsupport::hangMs));
         const FrontWindow front = activated.takeFirst().at(0).value<FrontWindow>();
         QCOMPARE(front.windowId, editor);
         QCOMPARE(front.processId, 1);
@@ -140,7 +140,7 @@ private Q_SLOTS:
         m_display.set(terminal, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, wmClass("xterm", "XTerm"));
         m_display.set(terminal, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, "user@host: ~");
         m_display.activate(terminal);
-        QVERIFY(activated.wait(3000));
+        QVERIFY(activated.wait(testsupport::hangMs));
         QCOMPARE(activated.takeFirst().at(0).value<FrontWindow>().wmClassClass, QStringLiteral("XTerm"));
         QCOMPARE(source.windowTitle(terminal), QStringLiteral("user@host: ~"));
 

@@ -1,10 +1,13 @@
 // The periodic refresh with the real clients against loopback servers that stall: a ClickUp reply
 // that drips forever fails at its deadline and the next tick refreshes again; one that drips a byte
 // every 2 s holds no refresh back past the period, and its late answer overwrites nothing newer; a
-// Tools server that hangs holds back neither the ClickUp states nor the next refresh.
+// Tools server that hangs holds back neither the ClickUp states nor the next refresh. The test fires
+// the schedule's timer itself when a period is over, and waits on events with bounds that only a hang
+// reaches: nothing here depends on how fast the machine is.
 #include "support/AppStateFixture.h"
 #include "support/FakeClickUpServer.h"
 #include "support/FakeHttpServer.h"
+#include "support/LogCapture.h"
 #include "support/TaskAwait.h"
 #include "support/TestMain.h"
 
@@ -14,11 +17,12 @@
 #include "services/tools/ToolsAPIService.h"
 #include "services/tools/ToolsAuthService.h"
 
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <QTimer>
+#include <QTimerEvent>
 
 #include <memory>
 
@@ -30,6 +34,13 @@ const QString currentTimerPath = QStringLiteral("/api/v2/team/9001/time_entries/
 
 QString heapText(const char* text) {
     return QString::fromUtf8(QByteArray(text));
+}
+
+// What the event loop does when the refresh schedule's timer is due: a period is over.
+void periodElapses(AppState& state) {
+    auto* timer = const_cast<QTimer*>(state.refreshService()->refreshTimer());
+    QTimerEvent due(timer->timerId());
+    QCoreApplication::sendEvent(timer, &due);
 }
 } // namespace
 
@@ -74,28 +85,31 @@ private Q_SLOTS:
         limits.inactivity = 800ms;
         limits.deadline = 1500ms;
         client.setRequestLimits(limits);
-        m_fixture->settings.setTimerReminderInterval(3);
+        // A period far beyond the test: its ticks are the test's own.
+        m_fixture->settings.setTimerReminderInterval(600);
         const std::unique_ptr<AppState> state = makeState(client, m_fixture->tools);
 
         state->refreshService()->start();
-        QTRY_VERIFY_WITH_TIMEOUT(state->timerState()->error().has_value(), 6000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->timerState()->error().has_value(), testsupport::hangMs);
         QCOMPARE(state->timerState()->error()->description(),
                  QStringLiteral("Network error: The request timed out."));
         QVERIFY(!state->timerState()->activeTimer());
         // The other fetch of the refresh was not held up by it.
         QVERIFY(!state->worklogState()->error());
-        QTRY_VERIFY(!state->refreshService()->isRefreshing());
+        QTRY_VERIFY_WITH_TIMEOUT(!state->refreshService()->isRefreshing(), testsupport::hangMs);
 
         // The server recovers: the schedule is still running and the next tick brings the timer.
         *dripping = false;
-        QTRY_VERIFY_WITH_TIMEOUT(state->timerState()->activeTimer().has_value(), 8000);
+        QVERIFY(state->refreshService()->refreshTimer()->isActive());
+        periodElapses(*state);
+        QTRY_VERIFY_WITH_TIMEOUT(state->timerState()->activeTimer().has_value(), testsupport::hangMs);
         QCOMPARE(state->timerState()->activeTimer()->taskName, QStringLiteral("Write report"));
         QVERIFY(!state->timerState()->error());
     }
 
     // The first fetch of the timer and of the entries drip one byte every 2 s (under the inactivity
     // time-out, far from the deadline) and end in a reply that says nothing useful; every later
-    // request is answered at once. The tick after a period abandons the first run, and its late
+    // request is answered at once. The tick a period on supersedes the first run, and its late
     // answers, coming after the newer ones, are dropped.
     void drippingFetchIsAbandonedAfterAPeriodAndItsLateAnswerDropped() {
         FakeClickUpServer server;
@@ -118,7 +132,8 @@ private Q_SLOTS:
         };
         // The client's own limits: 10 s without data, 60 s in all.
         ClickUpAPIService client(m_fixture->keychain, server.apiUrl());
-        m_fixture->settings.setTimerReminderInterval(2);
+        // A period far beyond the test: its ticks are the test's own.
+        m_fixture->settings.setTimerReminderInterval(600);
         const std::unique_ptr<AppState> state = makeState(client, m_fixture->tools);
         TimerState& timer = *state->timerState();
         WorklogState& worklog = *state->worklogState();
@@ -128,23 +143,24 @@ private Q_SLOTS:
                 [&] { timerLost = timerLost || (server.http().requestCount() > 2 && !timer.activeTimer()); });
         connect(&worklog, &WorklogState::errorChanged, this,
                 [&] { worklogFailed = worklogFailed || worklog.error().has_value(); });
+        LogCapture log(LogCapture::Verbosity::debug);
 
-        // The pinned clock moves with real time, as the refresh measures a run's age on it.
-        QTimer clockFollows;
-        connect(&clockFollows, &QTimer::timeout, this, [this] { m_fixture->clock().advanceMSecs(100); });
-        clockFollows.start(100);
-
-        QElapsedTimer elapsed;
-        elapsed.start();
         state->refreshService()->start();
-        QVERIFY(server.http().waitForRequests(2));
-        // The next tick, one period on, brings the timer and the entries despite the dripping replies.
-        QTRY_VERIFY_WITH_TIMEOUT(timer.activeTimer().has_value() && worklog.timeEntries().size() == 1, 4000);
+        QVERIFY(server.http().waitForRequests(2, testsupport::hangMs));
+        QVERIFY(state->refreshService()->isRefreshing());
+
+        // The period is over with the first run still dripping (the pinned clock has not moved at
+        // all): the tick starts a run, which brings the timer and the entries.
+        periodElapses(*state);
+        QCOMPARE(log.count(QStringLiteral("still running: superseded")), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(timer.activeTimer().has_value() && worklog.timeEntries().size() == 1,
+                                 testsupport::hangMs);
         QCOMPARE(dripped->size(), 2);
 
-        // The dripped replies end (two bytes, done after 6 s) and are dropped: neither the timer nor the
-        // entries are lost to them, nor does an error show.
-        QTest::qWait(int(qMax<qint64>(0, 7500 - elapsed.elapsed())));
+        // The dripped replies end (two bytes, 2 s apart) and the first run with them; its answers are
+        // dropped: neither the timer nor the entries are lost to them, nor does an error show.
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("superseded, ended after")),
+                                 testsupport::hangMs);
         QVERIFY(!timerLost);
         QVERIFY(!worklogFailed);
         QVERIFY(timer.activeTimer().has_value());
@@ -169,19 +185,20 @@ private Q_SLOTS:
         ToolsAPIService tools(m_fixture->keychain, m_fixture->settings, auth);
         const std::unique_ptr<AppState> state = makeState(client, tools);
 
-        // The refresh ends with the ClickUp part, the planning still waiting for its server.
-        QVERIFY(awaitTask(state->refresh(), 5000).finished);
+        // The refresh ends with the ClickUp part, the planning still waiting for its server (the
+        // planning still loading, not the time it took, shows that the refresh did not wait for it).
+        QVERIFY(awaitTask(state->refresh(), testsupport::hangMs).finished);
         QVERIFY(state->timerState()->activeTimer().has_value());
         QVERIFY(!state->timerState()->error());
         QVERIFY(!state->worklogState()->isLoading());
-        QVERIFY(toolsServer.waitForRequests(1));
+        QVERIFY(toolsServer.waitForRequests(1, testsupport::hangMs));
         QVERIFY(state->planningState()->isLoading());
         // The checks after the ClickUp fetches ran too: a timer runs, so its reminder showed.
         QCOMPARE(m_fixture->toasts.activeTimerToasts.size(), 1);
 
         // The next refresh runs in full and starts no second planning request meanwhile.
         const int clickUpRequests = server.http().requestCount();
-        QVERIFY(awaitTask(state->refresh(), 5000).finished);
+        QVERIFY(awaitTask(state->refresh(), testsupport::hangMs).finished);
         QCOMPARE(server.http().requestCount(), clickUpRequests + 2);
         QCOMPARE(toolsServer.requestCount(), 1);
         QVERIFY(state->planningState()->isLoading());

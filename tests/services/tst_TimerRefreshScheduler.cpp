@@ -1,14 +1,19 @@
-// The periodic refresh: its period from the settings, the refresh at start, restarts, and the guard
-// that drops a tick while a refresh of its own still runs.
+// The periodic refresh: its period from the settings, the refresh at start, restarts, the guard
+// that drops a tick while a refresh of its own still runs, and the timer that starts a run one
+// period after the newest one began, superseding a run still going. The schedule's own timer is
+// fired by the test (a timer event, as its event loop delivers it), so no verdict waits on real time.
 #include "support/FakeClock.h"
+#include "support/LogCapture.h"
 #include "support/TestMain.h"
 #include "support/TestSettings.h"
 
 #include "core/UserDefaultsService.h"
 #include "services/TimerRefreshScheduler.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QSignalSpy>
+#include <QTimerEvent>
 
 #include <limits>
 
@@ -47,6 +52,13 @@ class TimerRefreshServiceTest : public QObject {
             co_await qCoro(&test->m_gate, &Gate::opened);
         }
         ++test->m_finished;
+    }
+
+    // What the event loop does when the schedule's timer is due.
+    void periodElapses() {
+        auto* timer = const_cast<QTimer*>(m_service->refreshTimer());
+        QTimerEvent due(timer->timerId());
+        QCoreApplication::sendEvent(timer, &due);
     }
 
 private Q_SLOTS:
@@ -147,6 +159,65 @@ private Q_SLOTS:
         QCOMPARE(m_started, 3);
     }
 
+    // The timer fires a period after the run that start() began; that run hangs on a reply. The
+    // clock has moved a whole period, a little less (the timer was armed just before the run began,
+    // and a coarse timer may fire up to 5 % early), or not at all (pinned): each time the timer
+    // starts a run, so no two starts are more than a period apart, and the stuck run leaves a line.
+    void theTimerSupersedesAStuckRunEveryPeriod_data() {
+        QTest::addColumn<int>("clockAdvanceMs");
+        QTest::newRow("a full period") << 5000;
+        QTest::newRow("a coarse timer's early tick") << 4750;
+        QTest::newRow("armed a moment before the run") << 4999;
+        QTest::newRow("pinned clock") << 0;
+    }
+
+    void theTimerSupersedesAStuckRunEveryPeriod() {
+        QFETCH(int, clockAdvanceMs);
+        FakeClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+        LogCapture log(LogCapture::Verbosity::debug);
+        m_settings->setTimerReminderInterval(5);
+        m_gate.closed = true;
+        m_service->start();
+        QCOMPARE(m_started, 1);
+
+        clock.advanceMSecs(clockAdvanceMs);
+        periodElapses();
+        QCOMPARE(m_started, 2);
+        QVERIFY(m_service->isRefreshing());
+        QCOMPARE(log.lines(Log::Level::debug).filter(QStringLiteral("still running: superseded")).size(), 1);
+
+        clock.advanceMSecs(clockAdvanceMs);
+        periodElapses();
+        QCOMPARE(m_started, 3);
+        QCOMPARE(log.count(QStringLiteral("still running: superseded")), 2);
+
+        // The runs end; the superseded ones say so, the newest one clears the flag.
+        m_gate.open();
+        QTRY_COMPARE(m_finished, 3);
+        QVERIFY(!m_service->isRefreshing());
+        QCOMPARE(log.count(QStringLiteral("superseded, ended after")), 2);
+
+        // A run that ended in time is not superseded: the next period simply starts the next one.
+        periodElapses();
+        QCOMPARE(m_started, 4);
+        QCOMPARE(log.count(QStringLiteral("still running: superseded")), 2);
+    }
+
+    // Every run, also one not started by the timer, sets the timer back to a full period, so the
+    // next tick never comes sooner (dropped) nor later than a period after the newest start.
+    void eachRunSetsTheTimerBackToAFullPeriod() {
+        m_settings->setTimerReminderInterval(300);
+        m_service->start(TimerRefreshScheduler::RunNow::no);
+        auto* timer = const_cast<QTimer*>(m_service->refreshTimer());
+        timer->stop();
+
+        m_service->tick();
+        QCOMPARE(m_started, 1);
+        QVERIFY(timer->isActive());
+        // A full period ahead; the bound leaves the test minutes of a stalled machine.
+        QVERIFY(timer->remainingTime() > 200 * 1000);
+    }
+
     void failingRefreshDoesNotStopTheSchedule() {
         m_service->setOnRefresh([]() -> QCoro::Task<> {
             throw std::runtime_error("refresh broke");
@@ -162,7 +233,8 @@ private Q_SLOTS:
     void theTimerTicks() {
         m_settings->setTimerReminderInterval(1);
         m_service->start();
-        QTRY_VERIFY_WITH_TIMEOUT(m_started >= 2, 5000);
+        // The real timer, once: the bound is for a hang, not for the machine's speed.
+        QTRY_VERIFY_WITH_TIMEOUT(m_started >= 2, 60000);
     }
 };
 

@@ -84,8 +84,9 @@ public:
     QList<Request> requests(const QByteArray& method, const QString& path) const;
     int requestCount() const { return m_requests.size(); }
     void clearRequests() { m_requests.clear(); }
-    // Waits (running the event loop) until at least count requests arrived; false on time-out.
-    bool waitForRequests(int count, int timeoutMs = 5000);
+    // Waits (running the event loop) until at least count requests arrived; false on time-out (a bound
+    // that only a request that never comes reaches).
+    bool waitForRequests(int count, int timeoutMs = 20000);
 
 Q_SIGNALS:
     void requestReceived(const FakeHttpServer::Request& request);

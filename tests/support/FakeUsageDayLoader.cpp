@@ -22,6 +22,10 @@ QCoro::Task<std::optional<DailyUsageSummary>> FakeUsageDayLoader::loadDay(QDate 
     if (delay > 0) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
     }
+    while (heldLoads.contains(day)) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    }
+    endedLoads.append(day);
     const auto found = summaries.constFind(day);
     if (found == summaries.constEnd()) {
         co_return std::nullopt;

@@ -3,12 +3,14 @@
 #include "services/reports/UsageDaySource.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <optional>
 
 // A usage-day loader for the report tests: the days and summaries it is given, each load of a day
-// after the delay set for it, a listing or a delete that fails on request; it records what was asked.
+// after the delay set for it (and while the test holds it), a listing or a delete that fails on
+// request; it records what was asked.
 class FakeUsageDayLoader : public UsageDaySource {
 public:
     QList<QDate> dates;
@@ -19,7 +21,12 @@ public:
     // The reason a delete fails with; none: deletes succeed.
     std::optional<QString> deleteFailure;
 
+    // Loads of these days wait, after their delay, until the test takes the day out.
+    QSet<QDate> heldLoads;
+
     QList<QDate> loads;
+    // The loads that have ended, in the order they ended.
+    QList<QDate> endedLoads;
     QList<QDate> deletes;
 
     QCoro::Task<QList<QDate>> availableDates() override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestMain.h"
+
 #include "ui/settings/SavedConfirmation.h"
 #include "ui/settings/SecretFormPage.h"
 #include "ui/settings/SettingsResultLabel.h"
@@ -22,7 +24,7 @@ public:
     void load() {
         QSignalSpy loaded(tab.get(), &SecretFormPage::loaded);
         tab->load();
-        QVERIFY(!loaded.isEmpty() || loaded.wait(5000));
+        QVERIFY(!loaded.isEmpty() || loaded.wait(testsupport::hangMs));
     }
 
     QPushButton* button(const QString& name) const { return tab->template findChild<QPushButton*>(name); }

@@ -9,6 +9,7 @@
 #include "support/TestMain.h"
 
 #include "core/Log.h"
+#include "core/RequestLimits.h"
 #include "core/TransportError.h"
 #include "platform/KeychainItem.h"
 #include "services/clickup/APIError.h"
@@ -431,7 +432,9 @@ private Q_SLOTS:
             fake.setFallback([response](const FakeHttpServer::Request&) { return response; });
         }
         ClickUpAPIService service(keychain, base);
-        service.setTransferTimeout(300ms);
+        // Short where the time-out is the outcome; elsewhere far beyond the refusal or the drop,
+        // which a loaded machine may see late.
+        service.setTransferTimeout(server == QLatin1String("hang") ? 300ms : 60s);
 
         const auto outcome = awaitTask(call(service, operation));
         QVERIFY(outcome.finished && outcome.failed());
@@ -466,11 +469,16 @@ private Q_SLOTS:
         InMemoryKeychain keychain;
         keychain.putItem(KeychainItem::clickUpAPIToken, token);
         auto service = std::make_unique<ClickUpAPIService>(keychain, apiBase(fake));
+        // Limits far beyond the wait, so that only the client's end can end the call.
+        RequestLimits limits;
+        limits.inactivity = std::chrono::hours(1);
+        limits.deadline = std::chrono::hours(1);
+        service->setRequestLimits(limits);
 
         QCoro::Task<> running = call(*service, operation);
         QVERIFY(fake.waitForRequests(1));
         service.reset();
-        const auto outcome = awaitTask(std::move(running), 2000);
+        const auto outcome = awaitTask(std::move(running), testsupport::hangMs);
         QVERIFY(outcome.finished);
         QVERIFY2(outcome.failed(), qPrintable(operation));
     }

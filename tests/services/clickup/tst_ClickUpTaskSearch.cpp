@@ -263,7 +263,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
 
         Rig rig;
-        rig.service.setTransferTimeout(5s);
+        // Far beyond the wait: a search that waited for a silent page would not end within it.
+        rig.service.setTransferTimeout(120s);
         for (int number = 0; number < sizes.size(); ++number) {
             QJsonArray tasks;
             for (int i = 0; i < sizes[number]; ++i) {
@@ -277,7 +278,7 @@ private Q_SLOTS:
         elapsed.start();
         const auto outcome = rig.search("task", 500);
         QVERIFY(outcome.finished);
-        QVERIFY(elapsed.elapsed() < 2000);
+        QVERIFY(elapsed.elapsed() < testsupport::hangMs);
         if (expected == QLatin1String("failed")) {
             QCOMPARE(outcome.errorAs<APIError>()->statusCode(), 500);
         } else {

@@ -3,6 +3,7 @@
 // selection to today; a day picked while the delete runs stays picked).
 #include "support/FakeClock.h"
 #include "support/FakeUsageDayLoader.h"
+#include "support/SettleEvents.h"
 #include "support/TaskAwait.h"
 #include "support/TestData.h"
 #include "support/TestMain.h"
@@ -116,15 +117,17 @@ private Q_SLOTS:
     void loadingLastsUntilTheLastLoadEnds() {
         storeThreeDays();
         m_loader->loadDelayMs.insert(yesterday, 50);
-        m_loader->loadDelayMs.insert(lastWeek, 400);
+        m_loader->heldLoads.insert(lastWeek);
         UsageReportState state(*m_loader);
         QVERIFY(!awaitTask(state.appear()).failed());
         state.selectDate(yesterday);
         state.selectDate(lastWeek);
-        QTest::qWait(200);
+        QTRY_VERIFY(m_loader->endedLoads.contains(yesterday));
+        settleEvents();
         // Yesterday has arrived but is not the day asked for last.
         QVERIFY(state.isLoading());
         QCOMPARE(state.selectedSummary()->date, today);
+        m_loader->heldLoads.remove(lastWeek);
         QTRY_VERIFY(!state.isLoading());
         QCOMPARE(state.selectedSummary()->date, lastWeek);
     }

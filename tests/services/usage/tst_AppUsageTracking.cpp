@@ -461,8 +461,10 @@ private Q_SLOTS:
         rig.accessibility.captureWindowTitle(FrontApplication::from(browser)); // still waiting at the stop
         rig.tracker.stopTracking();
         rig.tracker.startTracking();
+        QTRY_COMPARE(rig.tracker.currentSession()->windowCaptures.size(), 2); // the start's two
+        // Time for the capture begun before the stop to land, were it delivered.
         QTest::qWait(200);
-        QCOMPARE(rig.tracker.currentSession()->windowCaptures.size(), 2); // the start's two, not three
+        QCOMPARE(rig.tracker.currentSession()->windowCaptures.size(), 2); // not three
         rig.tracker.stopTracking();
     }
 

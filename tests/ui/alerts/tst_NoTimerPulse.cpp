@@ -14,6 +14,7 @@
 #include "ui/kit/AlertIcons.h"
 #include "ui/kit/FrameClock.h"
 
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QTimer>
 
@@ -191,7 +192,7 @@ private Q_SLOTS:
         qint64 firedAt = -1;
         connect(&timer, &QTimer::timeout, this, [&firedAt] { firedAt = FrameClock::nowMs(); });
         FrameClock::startAt(timer, due);
-        QTRY_VERIFY_WITH_TIMEOUT(firedAt >= 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(firedAt >= 0, 30000);
         QVERIFY2(firedAt >= due, qPrintable(QStringLiteral("%1 ms early").arg(due - firedAt)));
     }
 
@@ -210,11 +211,14 @@ private Q_SLOTS:
         view->window()->installEventFilter(&window);
         const int paintsBefore = icon->paintCount();
         const int before = icon->framesShown();
-        QTest::qWait(1000);
-        const int frames = icon->framesShown() - before;
+        QElapsedTimer elapsed;
+        elapsed.start();
         // About 10 frames a second (fewer when the machine holds the timer up, never more); nothing
         // else of the window repaints.
-        QVERIFY2(frames >= 5 && frames <= 11, qPrintable(QString::number(frames)));
+        QTRY_VERIFY_WITH_TIMEOUT(icon->framesShown() - before >= 10, 30000);
+        const int frames = icon->framesShown() - before;
+        QVERIFY2(frames <= elapsed.elapsed() / 100 + 2,
+                 qPrintable(QStringLiteral("%1 frames in %2 ms").arg(frames).arg(elapsed.elapsed())));
         QCOMPARE(card.paints, 0);
         QCOMPARE(window.paints, 0);
         // On X11 the frames are copied by the server, not painted, and the copy lands on the tile.

@@ -76,9 +76,9 @@ private Q_SLOTS:
         QProcess pointer;
         pointer.start("xdotool", script);
         QVERIFY(pointer.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(pointer.state() == QProcess::NotRunning, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(pointer.state() == QProcess::NotRunning, 3 * testsupport::hangMs);
         QCOMPARE(pointer.exitCode(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(dayPlan.plannedEntries().size(), 1, 5000);
+        QTRY_COMPARE(dayPlan.plannedEntries().size(), 1);
         QCOMPARE(dayPlan.plannedEntries().first().taskName, QString("Acme - Website"));
         QCOMPARE(dayPlan.plannedEntries().first().timeRangeText(), QString("[10:30 - 11:30]"));
         QCOMPARE(dayPlan.plannedEntries().first().taskId, QString("a1"));

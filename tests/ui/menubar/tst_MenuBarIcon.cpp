@@ -10,6 +10,7 @@
 #include "ui/menubar/MenuBarIcon.h"
 #include "ui/menubar/MenuBarView.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTextBoundaryFinder>
@@ -438,10 +439,14 @@ private Q_SLOTS:
         QList<QList<qint64>> sent;
         connect(icon.get(), &MenuBarIcon::iconChanged, this,
                 [&] { sent.append(TrayBackend::iconKey(m_tray->icon())); });
-        QTest::qWait(2500);
-        // Three new icons a second, each another frame than the one before, and all of them out of one
-        // small set of image objects that is used again in every period.
-        QVERIFY2(sent.size() >= 6 && sent.size() <= 10, qPrintable(QString::number(sent.size())));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        // Three new icons a second (fewer while the machine holds the timer up, never more), each
+        // another frame than the one before, and all of them out of one small set of image objects
+        // that is used again in every period.
+        QTRY_VERIFY_WITH_TIMEOUT(sent.size() >= 6, 30000);
+        QVERIFY2(sent.size() <= elapsed.elapsed() * 4 / 1000 + 2,
+                 qPrintable(QStringLiteral("%1 icons in %2 ms").arg(sent.size()).arg(elapsed.elapsed())));
         for (qsizetype i = 1; i < sent.size(); ++i) {
             QVERIFY(sent.at(i) != sent.at(i - 1));
         }

@@ -77,7 +77,7 @@ private Q_SLOTS:
 
         // Nothing but the row's clock tells it that time went on.
         m_fixture->clock().advance(60);
-        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("elapsedLabel")->text(), QStringLiteral("01:06"), 3000);
+        QTRY_COMPARE(child<QLabel>("elapsedLabel")->text(), QStringLiteral("01:06"));
 
         m_view->hide();
         QVERIFY(!m_view->clock().isActive());
@@ -166,7 +166,7 @@ private Q_SLOTS:
         state().worklogState()->setTimeEntries({runningEntry(QStringLiteral("c"), kNoon)});
         QVERIFY(!shows("loggedTodayRow"));
         m_fixture->clock().advance(2 * 60);
-        QTRY_VERIFY_WITH_TIMEOUT(shows("loggedTodayRow"), 3000);
+        QTRY_VERIFY(shows("loggedTodayRow"));
         QCOMPARE(child<QLabel>("loggedTodayLabel")->text(), QStringLiteral("00:02 logged today"));
     }
 

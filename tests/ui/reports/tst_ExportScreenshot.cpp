@@ -49,10 +49,10 @@ private Q_SLOTS:
         QSignalSpy checked(dialog.data(), &ExportView::openAIConfigurationChecked);
         dialog->open();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.data()));
-        QVERIFY(!checked.isEmpty() || checked.wait(5000));
+        QVERIFY(!checked.isEmpty() || checked.wait(testsupport::hangMs));
         QSignalSpy finished(dialog.data(), &ExportView::aiSummaryFinished);
         dialog->generateAISummary();
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(testsupport::hangMs));
         QTest::qWait(100);
 
         const QImage image = dialog->grab().toImage();

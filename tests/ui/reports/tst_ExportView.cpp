@@ -81,7 +81,8 @@ struct Rig {
         window.show();
         dialog->open();
         // The in-memory keychain answers at once, so the answer may come before the wait.
-        return QTest::qWaitForWindowExposed(dialog.data()) && (!checked.isEmpty() || checked.wait(5000));
+        return QTest::qWaitForWindowExposed(dialog.data()) &&
+               (!checked.isEmpty() || checked.wait(testsupport::hangMs));
     }
 
     static QUrl base(const FakeHttpServer& server) {
@@ -177,7 +178,7 @@ private Q_SLOTS:
         QVERIFY(rig.dialog->preview()->toPlainText().startsWith(u"APP USAGE REPORT\n"));
         QCOMPARE(button->text(), QStringLiteral("Copied!"));
 
-        QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("Copy All"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("Copy All"), testsupport::hangMs);
         QVERIFY2(elapsed.elapsed() >= 1800, qPrintable(QString::number(elapsed.elapsed())));
         QVERIFY(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
@@ -214,7 +215,7 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(rig.dialog->copyAllButton()->text(), QStringLiteral("Copy All"));
-        QTRY_COMPARE_WITH_TIMEOUT(button->text(), title, 5000);
+        QTRY_COMPARE(button->text(), title);
         QVERIFY2(elapsed.elapsed() >= 1300, qPrintable(QString::number(elapsed.elapsed())));
         QVERIFY(button->isEnabled());
     }
@@ -267,7 +268,7 @@ private Q_SLOTS:
         QCOMPARE(rig.dialog->generateButtonText(), QStringLiteral("Generating..."));
         QVERIFY(!rig.dialog->generateButton()->isEnabled());
         rig.dialog->generateAISummary(); // ignored while the first runs
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(testsupport::hangMs));
         QCOMPARE(rig.server.requestCount(), 1);
         const DailyUsageSummary day = exportsamples::day();
         const QJsonArray messages = QJsonDocument::fromJson(rig.server.requests().first().body)
@@ -295,7 +296,7 @@ private Q_SLOTS:
             FakeHttpServer::Response::json(j("{'error':{'message':'The server had an error'}}"), 500));
         QTest::mouseClick(rig.dialog->generateButton(), Qt::LeftButton);
         QVERIFY(rig.dialog->aiSummaryView()->isVisible());
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(testsupport::hangMs));
         QCOMPARE(rig.dialog->aiError(),
                  std::optional<QString>(QStringLiteral("OpenAI API error: The server had an error")));
         QVERIFY(rig.dialog->aiErrorRow()->isVisible());

@@ -324,7 +324,7 @@ private Q_SLOTS:
         QCOMPARE(box->text(), AccessibilityWarningBanner::explanation);
         box->close();
         canRead = true;
-        QTRY_VERIFY_WITH_TIMEOUT(!shown(view.banner(), view), 3000);
+        QTRY_VERIFY(!shown(view.banner(), view));
     }
 
     void tabs() {

@@ -135,7 +135,7 @@ void AISettingsTabTest::saveStoresTrimmedKeyAndModel() {
     QCOMPARE(rig.settings.value(QStringLiteral("openAIModel")).toString(), QStringLiteral("gpt-4o"));
     QVERIFY(rig.savedShown());
     QVERIFY(rig.button(QStringLiteral("saveButton"))->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.savedShown(), SavedConfirmation::durationMs + 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.savedShown(), SavedConfirmation::durationMs + testsupport::hangMs);
     QCOMPARE(rig.server.requestCount(), 0);
 }
 

@@ -162,7 +162,8 @@ private Q_SLOTS:
         QVERIFY(rig.saved()->isVisible() || !rig.saved()->isHidden());
         QVERIFY(rig.saveButton()->isEnabled());
         QVERIFY(rig.result()->message().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(rig.saved()->isHidden(), SavedConfirmation::durationMs + 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.saved()->isHidden(),
+                                 SavedConfirmation::durationMs + testsupport::hangMs);
     }
 
     void emptyFieldsKeepTheStoredTokenAndStoreAnEmptyTeamId() {

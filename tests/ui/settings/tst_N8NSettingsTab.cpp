@@ -137,7 +137,7 @@ void N8NSettingsTabTest::saveStoresWhatTheFieldsHold() {
     QCOMPARE(rig.keychain.item(KeychainItem::n8nSharedKey).value_or(QStringLiteral("<none>")), storedKey);
     QVERIFY(rig.savedShown());
     QVERIFY(rig.result()->message().isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.savedShown(), SavedConfirmation::durationMs + 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.savedShown(), SavedConfirmation::durationMs + testsupport::hangMs);
 }
 
 void N8NSettingsTabTest::refusedKeyStopsTheSave_data() {

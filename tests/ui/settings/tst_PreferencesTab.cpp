@@ -447,7 +447,7 @@ void PreferencesTabTest::windowTitlesPolledWhileShown() {
     // Within one poll of becoming readable, the check mark replaces the explanation.
     rig.titlesReadable = true;
     QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("windowTitlesCheck")),
-                             PreferencesTab::permissionPollMs + 2000);
+                             PreferencesTab::permissionPollMs + testsupport::hangMs);
     QVERIFY(!rig.shown(QStringLiteral("windowTitlesWarning")));
     QVERIFY(!needed->isVisibleTo(rig.tab.get()));
 
