@@ -1,12 +1,12 @@
 #include "services/TimerRefreshScheduler.h"
 
+#include "core/Attempt.h"
 #include "core/Clock.h"
 #include "core/DetachedTask.h"
 #include "core/Log.h"
 #include "core/Observable.h"
 #include "core/SettingsStore.h"
 
-#include <QPointer>
 #include <QtGlobal>
 
 #include <optional>
@@ -63,17 +63,13 @@ std::chrono::milliseconds TimerRefreshScheduler::period() const {
 }
 
 void TimerRefreshScheduler::tick() {
-    runDetached(whileAlive(QPointer<TimerRefreshScheduler>(this),
-                           [](TimerRefreshScheduler& service) { return service.performRefresh(); }),
-                QStringLiteral("Refresh failed"), Log::Category::general);
+    runDetached(performRefresh(), QStringLiteral("Refresh failed"), Log::Category::general);
 }
 
 void TimerRefreshScheduler::periodElapsed() {
     // The timer measured the period since the newest run began: nothing to compare on the clock
     // (whose moment a test may pin, and which the timer may run a little ahead of).
-    runDetached(whileAlive(QPointer<TimerRefreshScheduler>(this),
-                           [](TimerRefreshScheduler& service) { return service.run(Overlap::supersede); }),
-                QStringLiteral("Refresh failed"), Log::Category::general);
+    runDetached(run(Overlap::supersede), QStringLiteral("Refresh failed"), Log::Category::general);
 }
 
 QCoro::Task<> TimerRefreshScheduler::performRefresh() {
@@ -93,7 +89,6 @@ QCoro::Task<> TimerRefreshScheduler::run(Overlap overlap) {
                        .arg(double(qMax<qint64>(0, ageMSecs)) / 1000.0),
                    Log::Category::general);
     }
-    QPointer<TimerRefreshScheduler> self(this);
     const quint64 runNumber = ++m_runs;
     const qint64 startedMSecs = Clock::nowMSecs();
     m_runStartedMSecs = startedMSecs;
@@ -105,10 +100,8 @@ QCoro::Task<> TimerRefreshScheduler::run(Overlap overlap) {
     if (m_onRefresh) {
         const RefreshCallback onRefresh = m_onRefresh;
         const QString failure = QStringLiteral("Refresh failed");
-        co_await settled(onRefresh(), failure, Log::Category::general);
-    }
-    if (!self) {
-        co_return;
+        // The work's failure is logged and goes no further; the run ends here once the service is gone.
+        co_await owned(this, settled(onRefresh(), failure, Log::Category::general));
     }
     if (runNumber == m_runs) {
         setIsRefreshing(false);

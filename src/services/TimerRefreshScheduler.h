@@ -53,7 +53,7 @@ public:
     void start(RunNow runNow = RunNow::yes) override;
     // Runs the work unless a run started here less than a period ago (on Clock) is still under way;
     // one that started a period ago or more is superseded. isRefreshing follows the newest run.
-    // Never throws.
+    // Throws nothing but WorkAbandoned, when the service is destroyed while the work runs.
     QCoro::Task<> performRefresh();
     // Starts performRefresh() without waiting for it.
     void tick();

@@ -236,8 +236,8 @@ private Q_SLOTS:
         FakeIdleSource idle;
         PrivacyRedaction privacy{settings};
         AppUsageStorageService storage{folder.path() + QStringLiteral("/usage")};
-        WindowTitleCaptureService accessibility{source, settings, privacy};
-        AppUsageTrackingService tracker{storage, source, idle, accessibility, settings};
+        WindowTitleCaptureService titleCapture{source, settings, privacy};
+        AppUsageTrackingService tracker{storage, source, idle, titleCapture, settings};
         QElapsedTimer clock;
         clock.start();
         const QDateTime clockStart = QDateTime::currentDateTime();

@@ -4,10 +4,12 @@
 // fired by the test (a timer event, as its event loop delivers it), so no verdict waits on real time.
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
+#include "support/TaskAwait.h"
 #include "support/TestMain.h"
 #include "support/TestSettings.h"
 
 #include "core/UserDefaultsService.h"
+#include "core/WorkAbandoned.h"
 #include "services/TimerRefreshScheduler.h"
 
 #include <QCoreApplication>
@@ -37,7 +39,7 @@ Q_SIGNALS:
     void opened();
 };
 
-class TimerRefreshServiceTest : public QObject {
+class TimerRefreshSchedulerTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestSettings> m_settings;
@@ -46,7 +48,7 @@ class TimerRefreshServiceTest : public QObject {
     int m_started = 0;
     int m_finished = 0;
 
-    static QCoro::Task<> refresh(TimerRefreshServiceTest* test) {
+    static QCoro::Task<> refresh(TimerRefreshSchedulerTest* test) {
         ++test->m_started;
         if (test->m_gate.closed) {
             co_await qCoro(&test->m_gate, &Gate::opened);
@@ -218,6 +220,26 @@ private Q_SLOTS:
         QVERIFY(timer->remainingTime() > 200 * 1000);
     }
 
+    // The service is destroyed while its runs wait on their work: the work goes on to its end, the
+    // runs end there without touching the service or logging, and the caller awaiting one learns
+    // that the work was abandoned.
+    void runsEndQuietlyOnceTheServiceIsGone() {
+        LogCapture log;
+        m_gate.closed = true;
+        m_service->start(TimerRefreshScheduler::RunNow::no);
+        QCoro::Task<> awaited = m_service->performRefresh();
+        periodElapses(); // a second run, by the timer, nobody awaits
+        QCOMPARE(m_started, 2);
+
+        m_service.reset();
+        m_gate.open();
+        const TaskOutcome<void> outcome = awaitTask(std::move(awaited));
+        QVERIFY(outcome.errorAs<WorkAbandoned>().has_value());
+        QCOMPARE(m_finished, 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(log.lines(Log::Level::error), QStringList());
+    }
+
     void failingRefreshDoesNotStopTheSchedule() {
         m_service->setOnRefresh([]() -> QCoro::Task<> {
             throw std::runtime_error("refresh broke");
@@ -238,5 +260,5 @@ private Q_SLOTS:
     }
 };
 
-PENDLOW_TEST_MAIN(TimerRefreshServiceTest)
+PENDLOW_TEST_MAIN(TimerRefreshSchedulerTest)
 #include "tst_TimerRefreshScheduler.moc"

@@ -11,5 +11,5 @@ UsageTrackerRig::UsageTrackerRig(const SettingsStore& settings, AppUsageStorageS
     , m_ownStorage(given ? nullptr : std::make_unique<AppUsageStorageService>(m_folder->path()))
     , storage(given ? *given : *m_ownStorage)
     , privacy(settings)
-    , accessibility(front, settings, privacy)
-    , service(storage, front, idle, accessibility, settings) {}
+    , titleCapture(front, settings, privacy)
+    , service(storage, front, idle, titleCapture, settings) {}

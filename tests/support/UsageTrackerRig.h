@@ -11,8 +11,8 @@
 
 #include <memory>
 
-// A real usage tracker over a fake front-window source and a fake idle source, with the privacy and
-// accessibility services it needs. It keeps its days in a usage store of its own, in a temporary
+// A real usage tracker over a fake front-window source and a fake idle source, with the privacy filter
+// and the window-title capture it needs. It keeps its days in a usage store of its own, in a temporary
 // folder, or in the store a test gives it (which must outlive the rig).
 class UsageTrackerRig {
 public:
@@ -33,6 +33,6 @@ public:
     FakeFrontAppSource front;
     FakeIdleSource idle;
     PrivacyRedaction privacy;
-    WindowTitleCaptureService accessibility;
+    WindowTitleCaptureService titleCapture;
     AppUsageTrackingService service;
 };

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "services/usage/AppUsageStorageService.h"
 #include "services/usage/AppUsageTrackingService.h"
+#include "services/usage/StoredUsageDay.h"
 #include "services/usage/UsageConsole.h"
 #include "services/usage/UsageDay.h"
 
@@ -73,25 +74,13 @@ std::optional<DailyUsageSummary> UsageDayLoader::readDay(QDate day) const {
     if (day == today) {
         return readToday(today);
     }
-    QList<AppUsageSession> stored;
     try {
-        stored = m_storage.load(day);
+        return storedusageday::summary(m_storage, day);
     } catch (const std::exception& error) {
         Log::warning(QStringLiteral("A usage day cannot be read: ") + Error::describe(error),
                      Log::Category::storage);
         return std::nullopt;
     }
-    QList<AppUsageSession> sessions;
-    sessions.reserve(stored.size());
-    for (const AppUsageSession& session : stored) {
-        if (usageday::of(session.startTime) == day) {
-            sessions.append(session);
-        }
-    }
-    if (sessions.isEmpty()) {
-        return std::nullopt;
-    }
-    return DailyUsageSummary{day, sessions, std::nullopt, std::nullopt};
 }
 
 void UsageDayLoader::removeDay(QDate day) {

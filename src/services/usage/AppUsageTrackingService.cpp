@@ -1,5 +1,6 @@
 #include "services/usage/AppUsageTrackingService.h"
 
+#include "core/Attempt.h"
 #include "core/Clock.h"
 #include "core/Error.h"
 #include "core/Log.h"
@@ -7,25 +8,25 @@
 #include "platform/FrontAppSource.h"
 #include "platform/IdleSource.h"
 #include "services/usage/AppUsageStorageService.h"
+#include "services/usage/StoredUsageDay.h"
 #include "services/usage/UsageConsole.h"
 #include "services/usage/UsageDay.h"
 #include "services/usage/WindowTitleCaptureService.h"
 
 #include <QMap>
-#include <QPointer>
 
 #include <memory>
 
 using usageconsole::tracking;
 
 AppUsageTrackingService::AppUsageTrackingService(AppUsageStorageService& storage, FrontAppSource& frontApps,
-                                                 IdleSource& idle, WindowTitleCaptureService& accessibility,
+                                                 IdleSource& idle, WindowTitleCaptureService& titleCapture,
                                                  const SettingsStore& settings, QObject* parent)
     : QObject(parent)
     , m_storage(storage)
     , m_frontApps(frontApps)
     , m_idle(idle)
-    , m_accessibility(accessibility)
+    , m_titleCapture(titleCapture)
     , m_settings(settings) {
     m_idleTimer.setInterval(idleCheckIntervalSeconds * 1000);
     m_saveTimer.setInterval(saveIntervalSeconds * 1000);
@@ -109,12 +110,13 @@ void AppUsageTrackingService::startTracking() {
     m_frontApps.startObserving();
     m_idleTimer.start();
     m_saveTimer.start();
-    const QPointer<AppUsageTrackingService> self(this);
-    m_accessibility.startCapture([self](const WindowTitleCapture& capture, const QString& appId) {
-        if (self) {
-            self->handleWindowTitleCapture(capture, appId);
-        }
-    });
+    // The capture service may outlive the tracker: its callback does nothing once the tracker is gone.
+    m_titleCapture.startCapture(whileAliveCallback(
+        this,
+        [](AppUsageTrackingService& tracker, WindowTitleCapture capture, QString appId) -> QCoro::Task<> {
+            tracker.handleWindowTitleCapture(capture, appId);
+            co_return;
+        }));
     if (const std::optional<FrontWindow> front = m_frontApps.frontmostWindow()) {
         handleAppActivation(FrontApplication::from(*front));
     }
@@ -130,7 +132,7 @@ void AppUsageTrackingService::stopTracking() {
     m_frontApps.stopObserving();
     m_idleTimer.stop();
     m_saveTimer.stop();
-    m_accessibility.stopCapture();
+    m_titleCapture.stopCapture();
     endCurrentSession();
     saveData();
     setTracking(false);
@@ -153,7 +155,7 @@ void AppUsageTrackingService::handleAppActivation(const FrontApplication& applic
     startNewSession(appId, name);
     FrontApplication front = application;
     front.appId = appId;
-    m_accessibility.captureWindowTitle(front);
+    m_titleCapture.captureWindowTitle(front);
 }
 
 void AppUsageTrackingService::startNewSession(const QString& appId, const QString& appName) {
@@ -248,19 +250,16 @@ void AppUsageTrackingService::save(bool todayInBackground) {
                 outcome->bytes = bytes.size();
                 return bytes;
             };
-            const QPointer<AppUsageTrackingService> self(this);
+            // The storage calls it only while its context, this tracker, lives.
             AppUsageStorageService::WriteDone written =
-                [self, outcome, earlierSaved](const std::optional<UsageStorageError>& error) {
-                    if (!self) {
-                        return;
-                    }
-                    self->m_lastSave = *outcome;
+                [this, outcome, earlierSaved](const std::optional<UsageStorageError>& error) {
+                    m_lastSave = *outcome;
                     if (error) {
-                        self->saveFailed(Error::describe(*error));
+                        saveFailed(Error::describe(*error));
                     } else {
                         tracking(QStringLiteral("Saved %1 sessions to disk").arg(outcome->sessions));
                         if (earlierSaved) {
-                            self->setSaveError({});
+                            setSaveError({});
                         }
                     }
                 };
@@ -353,17 +352,7 @@ void AppUsageTrackingService::cleanupOldData(int olderThanDays) {
 
 std::optional<DailyUsageSummary> AppUsageTrackingService::getSummary(QDate day) {
     try {
-        const QList<AppUsageSession> stored = m_storage.load(day);
-        QList<AppUsageSession> sessions;
-        for (const AppUsageSession& session : stored) {
-            if (usageday::of(session.startTime) == day) {
-                sessions.append(session);
-            }
-        }
-        if (sessions.isEmpty()) {
-            return std::nullopt;
-        }
-        return DailyUsageSummary{day, sessions, std::nullopt, std::nullopt};
+        return storedusageday::summary(m_storage, day);
     } catch (const std::exception& error) {
         tracking(QStringLiteral("Failed to load summary: ") + Error::describe(error));
         return std::nullopt;

@@ -39,7 +39,7 @@ public:
     static constexpr int idleCheckIntervalSeconds = 30;
 
     AppUsageTrackingService(AppUsageStorageService& storage, FrontAppSource& frontApps, IdleSource& idle,
-                            WindowTitleCaptureService& accessibility, const SettingsStore& settings,
+                            WindowTitleCaptureService& titleCapture, const SettingsStore& settings,
                             QObject* parent = nullptr);
     ~AppUsageTrackingService() override;
 
@@ -117,7 +117,7 @@ private:
     AppUsageStorageService& m_storage;
     FrontAppSource& m_frontApps;
     IdleSource& m_idle;
-    WindowTitleCaptureService& m_accessibility;
+    WindowTitleCaptureService& m_titleCapture;
     const SettingsStore& m_settings;
 
     // The size of the last day file written, which sizes the next one's buffer.

@@ -1,5 +1,6 @@
 #include "services/usage/WindowTitleCaptureService.h"
 
+#include "core/Attempt.h"
 #include "core/Clock.h"
 #include "core/DetachedTask.h"
 #include "core/SettingsStore.h"
@@ -8,7 +9,6 @@
 #include "services/usage/PrivacyRedaction.h"
 #include "services/usage/UsageConsole.h"
 
-#include <QPointer>
 #include <QUrl>
 
 WindowTitleCaptureService::WindowTitleCaptureService(FrontAppSource& frontApps, const SettingsStore& settings,
@@ -67,9 +67,9 @@ QCoro::Task<WindowTitleCapture> WindowTitleCaptureService::withDeepContext(Windo
         m_lastTitleByApp.insert(appId, rawTitle);
         co_return capture;
     }
-    const QPointer<WindowTitleCaptureService> self(this);
-    const std::optional<DeepContext> context = co_await m_deepContext->getContext(appId, rawTitle);
-    if (!self || !context) {
+    const std::optional<DeepContext> context =
+        co_await owned(this, m_deepContext->getContext(appId, rawTitle));
+    if (!context) {
         co_return capture;
     }
     m_lastTitleByApp.insert(appId, rawTitle);
@@ -125,29 +125,28 @@ QCoro::Task<> WindowTitleCaptureService::captureApplication(FrontApplication app
     if (!title || title->isEmpty()) {
         co_return;
     }
-    const QPointer<WindowTitleCaptureService> self(this);
     const quint64 generation = m_generation;
     WindowTitleCapture capture = makeCapture(*title, application.appId);
     const WindowTitleCapture withContext =
-        co_await withDeepContext(std::move(capture), *title, application.appId);
-    if (self) {
-        deliver(withContext, application.appId, generation);
-    }
+        co_await owned(this, withDeepContext(std::move(capture), *title, application.appId));
+    co_await deliver(withContext, application.appId, generation);
 }
 
 QCoro::Task<> WindowTitleCaptureService::captureAndDeliver() {
-    const QPointer<WindowTitleCaptureService> self(this);
     const quint64 generation = m_generation;
-    const std::optional<Capture> result = co_await captureWindowTitle();
-    if (self && result) {
-        deliver(result->first, result->second, generation);
+    const std::optional<Capture> result = co_await owned(this, captureWindowTitle());
+    if (result) {
+        co_await deliver(result->first, result->second, generation);
     }
 }
 
-void WindowTitleCaptureService::deliver(const WindowTitleCapture& capture, const QString& appId,
-                                        quint64 generation) {
+QCoro::Task<> WindowTitleCaptureService::deliver(WindowTitleCapture capture, QString appId,
+                                                 quint64 generation) {
     // A capture begun before a stop (or a new start) belongs to no one now.
-    if (generation == m_generation && m_onTitleCaptured) {
-        m_onTitleCaptured(capture, appId);
+    if (generation != m_generation || !m_onTitleCaptured) {
+        co_return;
     }
+    // A copy: a stop or a new start meanwhile replaces the callback while this one runs.
+    const Callback onTitleCaptured = m_onTitleCaptured;
+    co_await onTitleCaptured(capture, appId);
 }

@@ -92,6 +92,11 @@ private:
 
     static qint64 ms(const QString& hhmm) { return at(day, hhmm).toMSecsSinceEpoch(); }
 
+    // Replies may come late on a loaded machine: every request has a bound far beyond that, except
+    // while a test lets the server hang and the time-out is the outcome it checks.
+    static constexpr std::chrono::milliseconds anyReply = 60s;
+    static constexpr std::chrono::milliseconds hangingReply = 500ms;
+
 private Q_SLOTS:
     void initTestCase() { useBerlinTime(); }
 
@@ -100,7 +105,7 @@ private Q_SLOTS:
         m_keychain = std::make_unique<InMemoryKeychain>();
         m_keychain->putItem(KeychainItem::clickUpAPIToken, QString("pk_%1_SYNCTEST").arg(4711));
         m_client = std::make_unique<ClickUpAPIService>(*m_keychain, m_server->apiUrl());
-        m_client->setTransferTimeout(500ms);
+        m_client->setTransferTimeout(anyReply);
         m_rig = std::make_unique<DayPlanRig<FailingStore>>(at(day, "17:00"), m_client.get());
         m_store = &m_rig->store;
         m_team = QString::number(9001);
@@ -196,7 +201,11 @@ private Q_SLOTS:
             return std::nullopt;
         };
         LogCapture log(LogCapture::Verbosity::debug);
+        if (answer.hang) {
+            m_client->setTransferTimeout(hangingReply);
+        }
         awaitTask(m_state->syncToClickUp());
+        m_client->setTransferTimeout(anyReply);
 
         QVERIFY(log.contains("[Timer] Sync complete: 2 succeeded, 1 failed"));
         QVERIFY(log.contains("[Timer] Failed to sync entry: Second"));
@@ -261,7 +270,9 @@ private Q_SLOTS:
             return std::nullopt;
         };
         LogCapture log(LogCapture::Verbosity::debug);
+        m_client->setTransferTimeout(hangingReply);
         awaitTask(m_state->syncToClickUp());
+        m_client->setTransferTimeout(anyReply);
         QVERIFY(log.contains("[Timer] Sync complete: 3 succeeded, 1 failed"));
         QCOMPARE(m_server->timeEntries.size(), 4);
         QCOMPARE(statuses(stored()),

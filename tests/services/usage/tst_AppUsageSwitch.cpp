@@ -2,46 +2,25 @@
 // switching on and off (the setting, the flag, the tracker and the clean-up of old days), the
 // start at launch only when switched on, a missing tracker, and the flag following the setting.
 #include "support/FakeClock.h"
-#include "support/FakeFrontAppSource.h"
 #include "support/TestMain.h"
 #include "support/TestSettings.h"
 #include "support/UsageSamples.h"
+#include "support/UsageTrackerRig.h"
 
-#include "services/usage/AppUsageStorageService.h"
 #include "services/usage/AppUsageSwitch.h"
-#include "services/usage/AppUsageTrackingService.h"
-#include "services/usage/PrivacyRedaction.h"
-#include "services/usage/WindowTitleCaptureService.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <memory>
 
 using namespace usagesamples;
-
-namespace {
-struct Tracker {
-    explicit Tracker(SettingsStore& settings)
-        : privacy(settings)
-        , accessibility(front, settings, privacy)
-        , service(storage, front, idle, accessibility, settings) {}
-    QTemporaryDir folder;
-    FakeFrontAppSource front;
-    FakeIdleSource idle;
-    PrivacyRedaction privacy;
-    AppUsageStorageService storage{folder.path()};
-    WindowTitleCaptureService accessibility;
-    AppUsageTrackingService service;
-};
-} // namespace
 
 class AppUsageSwitchTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<TestSettings> m_settings;
-    std::unique_ptr<Tracker> m_tracker;
+    std::unique_ptr<UsageTrackerRig> m_tracker;
     std::unique_ptr<AppUsageSwitch> m_switch;
 
     // A stored day from long ago, which a start removes.
@@ -60,7 +39,7 @@ private Q_SLOTS:
     void init() {
         m_clock = std::make_unique<FakeClock>(at(QStringLiteral("09:00")));
         m_settings = std::make_unique<TestSettings>();
-        m_tracker = std::make_unique<Tracker>(*m_settings);
+        m_tracker = std::make_unique<UsageTrackerRig>(*m_settings);
         m_switch = std::make_unique<AppUsageSwitch>(*m_settings);
         m_switch->setTracker(&m_tracker->service);
     }

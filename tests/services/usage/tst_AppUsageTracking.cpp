@@ -3,6 +3,7 @@
 // ids, and the captures with their redaction.
 #include "support/TestMain.h"
 
+#include "core/WorkAbandoned.h"
 #include "services/usage/AppUsageStorageService.h"
 #include "services/usage/AppUsageTrackingService.h"
 #include "services/usage/DeepContext.h"
@@ -25,6 +26,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <memory>
+
 using namespace usagesamples;
 using namespace Qt::StringLiterals;
 
@@ -41,11 +44,13 @@ public:
             timer.start(delayMs);
             co_await qCoro(timer).waitForTimeout();
         }
+        ++answered;
         co_return std::optional<DeepContext>(answer);
     }
     std::optional<DeepContext> answer;
     int delayMs = 0;
     int calls = 0;
+    int answered = 0;
     QString lastAppId;
 };
 
@@ -58,8 +63,8 @@ struct Rig {
     FakeDeepContext deepContext;
     PrivacyRedaction privacy{settings};
     AppUsageStorageService storage{folder.path() + QStringLiteral("/usage")};
-    WindowTitleCaptureService accessibility{front, settings, privacy, &deepContext};
-    AppUsageTrackingService tracker{storage, front, idle, accessibility, settings};
+    WindowTitleCaptureService titleCapture{front, settings, privacy, &deepContext};
+    AppUsageTrackingService tracker{storage, front, idle, titleCapture, settings};
 
     QStringList appsOfToday() const {
         QStringList names;
@@ -131,7 +136,7 @@ private Q_SLOTS:
                                                    QStringLiteral("KeePassXC"), QStringLiteral("Vault"));
         rig.front.activate(vault);
         QCOMPARE(rig.tracker.currentSession()->appName, QStringLiteral("Code"));
-        rig.accessibility.captureWindowTitle(
+        rig.titleCapture.captureWindowTitle(
             FrontApplication::from(vault)); // a capture of the excluded app is dropped
         QCOMPARE(rig.tracker.currentSession()->windowCaptures.size(), 1);
         clock.advance(120);
@@ -166,12 +171,13 @@ private Q_SLOTS:
         rig.front.activate(rig.front.window(QStringLiteral("a"), QStringLiteral("A")));
         rig.tracker.startTracking();
         clock.advance(600);
-        rig.idle.seconds = 300; // exactly the threshold is not idle
+        const double threshold = AppUsageTrackingService::idleThresholdSeconds;
+        rig.idle.seconds = threshold; // exactly the threshold is not idle
         rig.tracker.checkIdleState();
         QVERIFY(!rig.tracker.isUserIdle());
         QVERIFY(rig.tracker.currentSession().has_value());
 
-        rig.idle.seconds = 300.5;
+        rig.idle.seconds = threshold + 0.5;
         rig.tracker.checkIdleState();
         QVERIFY(rig.tracker.isUserIdle());
         QVERIFY(!rig.tracker.currentSession().has_value());
@@ -202,13 +208,13 @@ private Q_SLOTS:
         Rig rig;
         rig.settings.setWindowTitleCaptureInterval(setting);
         rig.tracker.startTracking();
-        QVERIFY(rig.accessibility.isCapturing());
-        QTEST(rig.accessibility.intervalMSecs(), "interval");
+        QVERIFY(rig.titleCapture.isCapturing());
+        QTEST(rig.titleCapture.intervalMSecs(), "interval");
         QCOMPARE(rig.tracker.idleTimer().interval(), 30000);
         QCOMPARE(rig.tracker.saveTimer().interval(), 300000);
         QVERIFY(rig.tracker.idleTimer().isActive() && rig.tracker.saveTimer().isActive());
         rig.tracker.stopTracking();
-        QVERIFY(!rig.accessibility.isCapturing());
+        QVERIFY(!rig.titleCapture.isCapturing());
         QVERIFY(!rig.tracker.idleTimer().isActive() && !rig.tracker.saveTimer().isActive());
     }
 
@@ -426,7 +432,7 @@ private Q_SLOTS:
 
         // A redacted title keeps nothing: no address, no e-mail fields.
         rig.front.setTitle(browser.windowId, QStringLiteral("Bank login - Firefox"));
-        const auto secret = *awaitTask(rig.accessibility.captureWindowTitle()).value;
+        const auto secret = *awaitTask(rig.titleCapture.captureWindowTitle()).value;
         QVERIFY(secret.has_value());
         QVERIFY(secret->first.isRedacted);
         QCOMPARE(secret->first.title, QStringLiteral("[Redacted]"));
@@ -436,7 +442,7 @@ private Q_SLOTS:
 
         // An unchanged title is captured again without asking for deep context.
         const int calls = rig.deepContext.calls;
-        const auto again = *awaitTask(rig.accessibility.captureWindowTitle()).value;
+        const auto again = *awaitTask(rig.titleCapture.captureWindowTitle()).value;
         QCOMPARE(rig.deepContext.calls, calls);
         QCOMPARE(again->first.url, std::nullopt);
         rig.tracker.stopTracking();
@@ -458,7 +464,7 @@ private Q_SLOTS:
         QCOMPARE(rig.tracker.currentSession()->windowCaptures[0].url,
                  QStringLiteral("https://docs.example.org/a"));
 
-        rig.accessibility.captureWindowTitle(FrontApplication::from(browser)); // still waiting at the stop
+        rig.titleCapture.captureWindowTitle(FrontApplication::from(browser)); // still waiting at the stop
         rig.tracker.stopTracking();
         rig.tracker.startTracking();
         QTRY_COMPARE(rig.tracker.currentSession()->windowCaptures.size(), 2); // the start's two
@@ -468,6 +474,45 @@ private Q_SLOTS:
         rig.tracker.stopTracking();
     }
 
+    // Captures still waiting for deep context when the tracker, and then the capture service itself,
+    // are destroyed end there: nothing is handed to the gone tracker, nothing of the gone service is
+    // touched, nothing is logged, and a capture awaited directly ends as abandoned.
+    void capturesEndQuietlyOnceTheirOwnersAreGone() {
+        FakeClock clock(at(QStringLiteral("09:00")));
+        LogCapture log;
+        QTemporaryDir folder;
+        TestSettings settings;
+        FakeFrontAppSource front;
+        FakeIdleSource idle;
+        FakeDeepContext deepContext;
+        deepContext.delayMs = 20; // no answer: each capture asks again
+        PrivacyRedaction privacy{settings};
+        AppUsageStorageService storage{folder.path()};
+        const FrontWindow browser =
+            front.window(QStringLiteral("firefox"), QStringLiteral("Firefox"), QStringLiteral("Docs"));
+        front.activate(browser);
+        auto titleCapture =
+            std::make_unique<WindowTitleCaptureService>(front, settings, privacy, &deepContext);
+        auto tracker =
+            std::make_unique<AppUsageTrackingService>(storage, front, idle, *titleCapture, settings);
+
+        tracker->startTracking(); // the first periodic capture and the activation's capture
+        QCOMPARE(deepContext.calls, 2);
+        tracker.reset();
+        QTRY_COMPARE(deepContext.answered, 2);
+
+        QCoro::Task<std::optional<WindowTitleCaptureService::Capture>> awaited =
+            titleCapture->captureWindowTitle();
+        titleCapture->captureWindowTitle(FrontApplication::from(browser));
+        QCOMPARE(deepContext.calls, 4);
+        titleCapture.reset();
+        const auto outcome = awaitTask(std::move(awaited));
+        QVERIFY(outcome.errorAs<WorkAbandoned>().has_value());
+        QTRY_COMPARE(deepContext.answered, 4);
+        QCoreApplication::processEvents();
+        QCOMPARE(log.lines(Log::Level::error), QStringList());
+    }
+
     // A browser that does not know the tab yet (Firefox saves it some seconds later) is asked again on
     // the next capture; once it answered, an unchanged title is not asked about again.
     void titlesWithoutContextAreAskedAgain() {
@@ -475,7 +520,7 @@ private Q_SLOTS:
         Rig rig;
         rig.front.activate(rig.front.window(QStringLiteral("firefox"), QStringLiteral("Firefox"),
                                             QStringLiteral("New - Mozilla Firefox")));
-        auto capture = [&rig] { return *awaitTask(rig.accessibility.captureWindowTitle()).value; };
+        auto capture = [&rig] { return *awaitTask(rig.titleCapture.captureWindowTitle()).value; };
         QCOMPARE(capture()->first.url, std::nullopt);
         QCOMPARE(capture()->first.url, std::nullopt);
         QCOMPARE(rig.deepContext.calls, 2);
@@ -503,7 +548,7 @@ private Q_SLOTS:
         rig.deepContext.answer = DeepContext{onHeap(u"https://x.example/"), {}, {}, {}};
         rig.front.activate(rig.front.window(QStringLiteral("firefox"), QStringLiteral("Firefox"), title));
         rig.tracker.startTracking();
-        rig.accessibility.captureWindowTitle(FrontApplication::from(*rig.front.frontmostWindow()));
+        rig.titleCapture.captureWindowTitle(FrontApplication::from(*rig.front.frontmostWindow()));
         QCOMPARE(rig.tracker.currentSession()->windowCaptures.size(), 2);
         clock.advance(60);
         rig.front.activate(rig.front.window(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("b")));
@@ -529,7 +574,7 @@ private Q_SLOTS:
         QVERIFY2(out.text().split(u'\n').contains(QStringLiteral(
                      "AccessibilityService: No permission for window title capture - prompting user")),
                  qPrintable(out.text()));
-        QVERIFY(!rig.accessibility.isCapturing());
+        QVERIFY(!rig.titleCapture.isCapturing());
         QVERIFY(rig.tracker.currentSession()->windowCaptures.isEmpty());
         rig.tracker.stopTracking();
 
