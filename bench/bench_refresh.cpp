@@ -11,7 +11,7 @@
 #include "support/TaskAwait.h"
 
 #include "core/Clock.h"
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 #include "platform/KeychainItem.h"
 #include "services/AppState.h"
 #include "services/clickup/ClickUpAPIService.h"
@@ -76,7 +76,7 @@ private:
 void BM_RefreshAgainstLoopbackClickUp(benchmark::State& state) {
     ServerThread server;
     QTemporaryDir dir;
-    UserDefaultsService settings(dir.filePath(QStringLiteral("Pendlow.conf")));
+    SettingsFileService settings(dir.filePath(QStringLiteral("Pendlow.conf")));
     settings.setTeamId(QStringLiteral("9012345678"));
     InMemoryKeychain keychain;
     keychain.putItem(KeychainItem::clickUpAPIToken, QStringLiteral("pk_81234567_BENCHMARKTOKEN"));

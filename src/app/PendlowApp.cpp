@@ -4,7 +4,7 @@
 #include "app/DayPlanningSourcesOf.h"
 #include "core/DetachedTask.h"
 #include "core/Log.h"
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 #include "platform/ChromiumDevTools.h"
 #include "platform/ChromiumSessionFile.h"
 #include "platform/FirefoxSessionStore.h"
@@ -104,7 +104,7 @@ QUrl PendlowApp::openAIBaseUrl() {
 
 PendlowApp::PendlowApp(const Services& services, QObject* parent)
     : QObject(parent)
-    , m_settings(services.userDefaultsService) {
+    , m_settings(services.settingsStore) {
     // Each section takes what the ones before it built: the launch delegate the updater, the root
     // state the Tools client and the alert windows, the tray label the root state, the report
     // windows the tracker's storage, the export sheet the report windows' context.
@@ -218,9 +218,9 @@ void PendlowApp::buildReports() {
 
 void PendlowApp::followDebugLogSetting() {
     // The debug switch of the log follows the setting.
-    UserDefaultsService& settings = m_settings;
+    SettingsFileService& settings = m_settings;
     Log::setDebugEnabled(settings.debugLoggingEnabled());
-    connect(&settings, &UserDefaultsService::settingChanged, this, [&settings](const QString& key) {
+    connect(&settings, &SettingsFileService::settingChanged, this, [&settings](const QString& key) {
         if (key == u"debugLoggingEnabled") {
             Log::setDebugEnabled(settings.debugLoggingEnabled());
         }
@@ -298,7 +298,7 @@ PendlowApp::PendlowApp(QObject* parent)
     : PendlowApp(std::make_unique<ClickUpAPIService>(KeychainService::shared(), clickUpBaseUrl()), parent) {}
 
 PendlowApp::PendlowApp(std::unique_ptr<ClickUpClient> ownedClickUpAPI, QObject* parent)
-    : PendlowApp(Services{KeychainService::shared(), *ownedClickUpAPI, UserDefaultsService::shared(),
+    : PendlowApp(Services{KeychainService::shared(), *ownedClickUpAPI, SettingsFileService::shared(),
                           NotificationService::shared()},
                  parent) {
     m_ownedClickUpAPI = std::move(ownedClickUpAPI);
@@ -354,7 +354,7 @@ void PendlowApp::openSettings() {
 QList<SettingsPage*> PendlowApp::makeSettingsPages() {
     AppState& state = *m_appState;
     SecretStore& keychain = state.keychainService();
-    SettingsStore& settings = state.userDefaultsService();
+    SettingsStore& settings = state.settingsStore();
     const auto reloadConfiguration = [&state] { return state.loadConfiguration(); };
     QList<SettingsPage*> pages{
         new ClickUpSettingsTab(keychain, settings,

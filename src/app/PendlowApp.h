@@ -45,7 +45,7 @@ class PopupBrowserService;
 class SettingsPage;
 class SettingsWindow;
 class ToolsAuthService;
-class UserDefaultsService;
+class SettingsFileService;
 
 // The application: builds the services and the one root state, the tray item with its label and the
 // popover, drives the one-second clock the label redraws on, and runs the start-up task once: when
@@ -67,18 +67,18 @@ public:
     struct Services {
         SecretStore& keychainService;
         ClickUpClient& clickUpAPI;
-        UserDefaultsService& userDefaultsService;
+        SettingsFileService& settingsStore;
         Notifier& notificationService;
         ToastAlerts* toastAlerts = nullptr;       // the shared one when none
         FloatingAlerts* floatingAlerts = nullptr; // the shared one when none
         // When none, the application makes one Tools client, with its sign-in service, over
-        // keychainService and userDefaultsService.
+        // keychainService and settingsStore.
         ToolsClient* toolsAPI = nullptr;
         // When none, the application makes one over the build's feed address.
         UpdateService* updateService = nullptr;
         // When none, the application makes its own over the X11 front-window and idle sources.
         AppUsageTrackingService* appUsageService = nullptr;
-        // When none, the application makes one over keychainService and userDefaultsService that
+        // When none, the application makes one over keychainService and settingsStore that
         // reads the e-mail from the desktop's windows and clipboard.
         ForwardingClient* emailForwarding = nullptr;
     };
@@ -191,7 +191,7 @@ private:
     TrayIcon* m_tray = nullptr;
     MenuBarIcon* m_menuBarIcon = nullptr;
     std::unique_ptr<PopoverWindow> m_popover;
-    UserDefaultsService& m_settings;
+    SettingsFileService& m_settings;
     ToastAlerts* m_toastAlerts = nullptr;
     FloatingAlerts* m_floatingAlerts = nullptr;
     std::unique_ptr<LaunchAtLogin> m_launchAtLogin;

@@ -3,7 +3,7 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/RequestLimits.h"
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 #include "platform/AppcastParser.h"
 #include "platform/VersionNumber.h"
 
@@ -27,7 +27,7 @@ bool isWebAddress(const QUrl& url) {
 }
 } // namespace
 
-AppcastUpdater::AppcastUpdater(QUrl feedUrl, QString currentVersion, UserDefaultsService& settings,
+AppcastUpdater::AppcastUpdater(QUrl feedUrl, QString currentVersion, SettingsFileService& settings,
                                QObject* parent)
     : QObject(parent)
     , m_feedUrl(std::move(feedUrl))

@@ -17,7 +17,7 @@
 #include <optional>
 
 class QNetworkReply;
-class UserDefaultsService;
+class SettingsFileService;
 
 // Our updater: reads an appcast feed (see AppcastParser) over HTTP(S) and tells its delegate whether
 // the feed offers a version newer than the running one (by VersionNumber, on the display versions).
@@ -43,7 +43,7 @@ public:
     static constexpr std::chrono::milliseconds firstBackgroundCheckDelay{60 * 1000};
     static const QString lastCheckTimeKey; // "SULastCheckTime"
 
-    AppcastUpdater(QUrl feedUrl, QString currentVersion, UserDefaultsService& settings,
+    AppcastUpdater(QUrl feedUrl, QString currentVersion, SettingsFileService& settings,
                    QObject* parent = nullptr);
     ~AppcastUpdater() override;
 
@@ -89,7 +89,7 @@ private:
 
     const QUrl m_feedUrl;
     const QString m_currentVersion;
-    UserDefaultsService& m_settings;
+    SettingsFileService& m_settings;
     UpdateListener* m_delegate = nullptr;
     UpdateAlert::Presenter m_presenter;
     std::chrono::milliseconds m_transferTimeout = defaultTransferTimeout;

@@ -25,15 +25,15 @@ bool AppConfiguration::isToolsConfigured() const {
 }
 
 QCoro::Task<AppConfiguration> AppConfiguration::load(SecretStore& keychainService,
-                                                     const SettingsStore& userDefaultsService) {
+                                                     const SettingsStore& settingsStore) {
     AppConfiguration configuration;
     configuration.clickUpToken = co_await readSecret(keychainService, KeychainItem::clickUpAPIToken);
     configuration.toolsWSToken = co_await readSecret(keychainService, KeychainItem::toolsWSToken);
-    configuration.teamId = userDefaultsService.teamId();
-    configuration.toolsUrl = userDefaultsService.toolsUrl();
-    configuration.userKey = userDefaultsService.userKey();
-    configuration.silentModeEnd = userDefaultsService.silentModeEnd();
-    configuration.lightMode = userDefaultsService.lightMode();
-    configuration.disableTimerWarning = userDefaultsService.disableTimerWarning();
+    configuration.teamId = settingsStore.teamId();
+    configuration.toolsUrl = settingsStore.toolsUrl();
+    configuration.userKey = settingsStore.userKey();
+    configuration.silentModeEnd = settingsStore.silentModeEnd();
+    configuration.lightMode = settingsStore.lightMode();
+    configuration.disableTimerWarning = settingsStore.disableTimerWarning();
     co_return configuration;
 }

@@ -30,7 +30,7 @@ struct AppConfiguration {
 
     // Reads the two secrets (unreadable counts as absent) and then the settings. Never throws.
     static QCoro::Task<AppConfiguration> load(SecretStore& keychainService,
-                                              const SettingsStore& userDefaultsService);
+                                              const SettingsStore& settingsStore);
 
     bool operator==(const AppConfiguration&) const = default;
 };

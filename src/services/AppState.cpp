@@ -28,25 +28,25 @@ QCoro::Task<> allOf(std::vector<QCoro::Task<>> tasks) {
 } // namespace
 
 AppState::AppState(ClickUpClient& clickUpAPI, ToolsClient& toolsAPI, SecretStore& keychainService,
-                   SettingsStore& userDefaultsService, Notifier& notificationService,
-                   ToastAlerts& toastAlerts, FloatingAlerts& floatingAlerts, QObject* parent)
+                   SettingsStore& settingsStore, Notifier& notificationService, ToastAlerts& toastAlerts,
+                   FloatingAlerts& floatingAlerts, QObject* parent)
     : QObject(parent)
     , m_keychainService(keychainService)
-    , m_userDefaultsService(userDefaultsService)
+    , m_settingsStore(settingsStore)
     , m_notificationService(notificationService)
-    , m_refreshService(new TimerRefreshScheduler(userDefaultsService, this))
-    , m_timerState(new TimerState(clickUpAPI, notificationService, userDefaultsService, toastAlerts,
-                                  floatingAlerts, this))
+    , m_refreshService(new TimerRefreshScheduler(settingsStore, this))
+    , m_timerState(
+          new TimerState(clickUpAPI, notificationService, settingsStore, toastAlerts, floatingAlerts, this))
     , m_worklogState(new WorklogState(clickUpAPI, this))
     , m_planningState(new PlanningState(toolsAPI, this))
     , m_searchState(new SearchState(clickUpAPI, this))
     , m_dayPlanningStorage(
           std::make_unique<DayPlanningStorageService>(DayPlanningStorageService::defaultDirectory()))
     , m_dayPlanningState(new DayPlanningState(clickUpAPI, *m_dayPlanningStorage, *m_planningState, this))
-    , m_silentMode(new SilentMode(userDefaultsService, notificationService, this))
+    , m_silentMode(new SilentMode(settingsStore, notificationService, this))
     , m_emailForwarder(
           new EmailForwarder([this](const QUrl& url, const QString& title) { openPage(url, title); }, this))
-    , m_appUsageSwitch(new AppUsageSwitch(userDefaultsService, this)) {
+    , m_appUsageSwitch(new AppUsageSwitch(settingsStore, this)) {
     m_timerState->setOnTimerStopped(whileAliveCallback(this, [](AppState& state) {
         return state.worklogState()->fetchTimeEntries(state.configuration().teamId);
     }));
@@ -121,7 +121,7 @@ void AppState::setAppUsageService(AppUsageTrackingService* service) {
 
 QCoro::Task<> AppState::loadConfiguration() {
     const AppConfiguration loaded =
-        co_await owned(this, AppConfiguration::load(m_keychainService, m_userDefaultsService));
+        co_await owned(this, AppConfiguration::load(m_keychainService, m_settingsStore));
     setConfiguration(loaded);
     setIfChanged(m_keychainAccess, m_keychainService.access(), this, &AppState::keychainAccessChanged);
     m_silentMode->update();

@@ -59,7 +59,7 @@ public:
 
     // The planning state holds the Tools client.
     AppState(ClickUpClient& clickUpAPI, ToolsClient& toolsAPI, SecretStore& keychainService,
-             SettingsStore& userDefaultsService, Notifier& notificationService, ToastAlerts& toastAlerts,
+             SettingsStore& settingsStore, Notifier& notificationService, ToastAlerts& toastAlerts,
              FloatingAlerts& floatingAlerts, QObject* parent = nullptr);
     ~AppState() override;
 
@@ -71,7 +71,7 @@ public:
     DayPlanningState* dayPlanningState() const { return m_dayPlanningState; }
     TimerRefreshScheduler* refreshService() const { return m_refreshService; }
     SecretStore& keychainService() const { return m_keychainService; }
-    SettingsStore& userDefaultsService() const { return m_userDefaultsService; }
+    SettingsStore& settingsStore() const { return m_settingsStore; }
     Notifier& notificationService() const { return m_notificationService; }
     // Profile pictures of ClickUp users, shared by every row that shows them.
     AvatarImageCache& avatarImages() { return m_avatarImages; }
@@ -156,7 +156,7 @@ private:
     bool m_reportedNotConfigured = false;
     SecretStore::Access m_keychainAccess = SecretStore::Access::available;
     SecretStore& m_keychainService;
-    SettingsStore& m_userDefaultsService;
+    SettingsStore& m_settingsStore;
     Notifier& m_notificationService;
     AvatarImageCache m_avatarImages;
     PageOpener m_pageOpener;

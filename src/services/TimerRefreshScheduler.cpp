@@ -26,9 +26,9 @@ std::optional<std::chrono::milliseconds> benchmarkPeriod() {
 }
 } // namespace
 
-TimerRefreshScheduler::TimerRefreshScheduler(SettingsStore& userDefaultsService, QObject* parent)
+TimerRefreshScheduler::TimerRefreshScheduler(SettingsStore& settingsStore, QObject* parent)
     : QObject(parent)
-    , m_userDefaultsService(userDefaultsService) {}
+    , m_settingsStore(settingsStore) {}
 
 TimerRefreshScheduler::~TimerRefreshScheduler() = default;
 
@@ -47,8 +47,7 @@ void TimerRefreshScheduler::start(RunNow runNow) {
     m_refreshTimer.reset();
     auto timer = std::make_unique<QTimer>();
     timer->setTimerType(Qt::CoarseTimer);
-    timer->setInterval(
-        benchmarkPeriod().value_or(intervalFor(m_userDefaultsService.timerReminderInterval())));
+    timer->setInterval(benchmarkPeriod().value_or(intervalFor(m_settingsStore.timerReminderInterval())));
     connect(timer.get(), &QTimer::timeout, this, &TimerRefreshScheduler::periodElapsed);
     timer->start();
     m_refreshTimer = std::move(timer);

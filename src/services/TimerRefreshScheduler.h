@@ -29,7 +29,7 @@ class TimerRefreshScheduler : public QObject, public RefreshSchedule {
 public:
     using RefreshCallback = std::function<QCoro::Task<>()>;
 
-    explicit TimerRefreshScheduler(SettingsStore& userDefaultsService, QObject* parent = nullptr);
+    explicit TimerRefreshScheduler(SettingsStore& settingsStore, QObject* parent = nullptr);
     ~TimerRefreshScheduler() override;
 
     // Longest period taken from the setting: a day.
@@ -76,5 +76,5 @@ private:
     quint64 m_runs = 0;
     qint64 m_runStartedMSecs = 0;
     RefreshCallback m_onRefresh;
-    SettingsStore& m_userDefaultsService;
+    SettingsStore& m_settingsStore;
 };

@@ -18,7 +18,7 @@
 
 #include "app/PendlowApp.h"
 #include "core/Log.h"
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 #include "platform/KeychainItem.h"
 #include "platform/TrayIcon.h"
 #include "services/AppState.h"
@@ -158,7 +158,7 @@ private Q_SLOTS:
         const auto app =
             std::make_unique<PendlowApp>(PendlowApp::Services{.keychainService = m_rig->keychain,
                                                               .clickUpAPI = m_rig->clickUp,
-                                                              .userDefaultsService = m_rig->settings,
+                                                              .settingsStore = m_rig->settings,
                                                               .notificationService = m_rig->notifications,
                                                               .updateService = &m_rig->updates});
         ToastAlertService::shared().showToast(0);
@@ -199,7 +199,7 @@ private Q_SLOTS:
                                           QStringLiteral("pendlow"));
         auto app = std::make_unique<PendlowApp>(PendlowApp::Services{.keychainService = m_rig->keychain,
                                                                      .clickUpAPI = m_rig->clickUp,
-                                                                     .userDefaultsService = m_rig->settings,
+                                                                     .settingsStore = m_rig->settings,
                                                                      .notificationService = notifications,
                                                                      .toastAlerts = &m_rig->toasts,
                                                                      .floatingAlerts = &m_rig->panels,
@@ -226,7 +226,7 @@ private Q_SLOTS:
                                           QStringLiteral("pendlow"));
         auto app = std::make_unique<PendlowApp>(PendlowApp::Services{.keychainService = m_rig->keychain,
                                                                      .clickUpAPI = m_rig->clickUp,
-                                                                     .userDefaultsService = m_rig->settings,
+                                                                     .settingsStore = m_rig->settings,
                                                                      .notificationService = notifications,
                                                                      .toastAlerts = &m_rig->toasts,
                                                                      .floatingAlerts = &m_rig->panels,

@@ -10,7 +10,7 @@
 
 #include "app/PendlowApp.h"
 #include "core/Clock.h"
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 #include "platform/KeychainItem.h"
 #include "platform/KeychainService.h"
 #include "ui/menubar/PopoverWindow.h"
@@ -100,7 +100,7 @@ private slots:
         QCoro::Task<> store =
             KeychainService::shared().setValue(onHeap(u"pk_road_test_token"), KeychainItem::clickUpAPIToken);
         QCoro::waitFor(std::move(store));
-        UserDefaultsService::shared().setTeamId(onHeap(u"9001"));
+        SettingsFileService::shared().setTeamId(onHeap(u"9001"));
     }
 
     void cleanupTestCase() {

@@ -6,7 +6,7 @@
 #include "core/AppPaths.h"
 #include "core/Error.h"
 #include "core/Log.h"
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 
 #include <QMutex>
 #include <QThread>

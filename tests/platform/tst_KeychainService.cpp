@@ -7,7 +7,7 @@
 #include "support/TestMain.h"
 
 #include "core/Log.h"
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 #include "platform/KeychainError.h"
 #include "platform/KeychainItem.h"
 #include "platform/KeychainService.h"

@@ -2,7 +2,7 @@
 // one window at a time, the default-browser setting, refused addresses, and QtWebEngine staying out
 // of this process.
 
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 #include "platform/PopupBrowserService.h"
 #include "support/FakeHttpServer.h"
 #include "support/TestMain.h"

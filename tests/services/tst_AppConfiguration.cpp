@@ -5,7 +5,7 @@
 #include "support/TestData.h"
 #include "support/TestMain.h"
 
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 #include "platform/KeychainItem.h"
 #include "services/AppConfiguration.h"
 
@@ -24,7 +24,7 @@ private Q_SLOTS:
         InMemoryKeychain keychain;
         keychain.putItem(KeychainItem::clickUpAPIToken, onHeap(u"pk_123"));
         keychain.putItem(KeychainItem::toolsWSToken, onHeap(u"ws-token"));
-        UserDefaultsService settings(settingsFile());
+        SettingsFileService settings(settingsFile());
         settings.setTeamId(QStringLiteral("9001"));
         settings.setToolsUrl(QStringLiteral("https://tools.example/"));
         settings.setUserKey(QStringLiteral("jdoe"));
@@ -52,7 +52,7 @@ private Q_SLOTS:
         InMemoryKeychain keychain;
         keychain.putItem(KeychainItem::clickUpAPIToken, onHeap(u"pk_123"));
         keychain.setUnreadable(true);
-        UserDefaultsService settings(settingsFile());
+        SettingsFileService settings(settingsFile());
         settings.setTeamId(QStringLiteral("9001"));
 
         const auto loaded = awaitTask(AppConfiguration::load(keychain, settings));

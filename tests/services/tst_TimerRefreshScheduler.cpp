@@ -8,7 +8,7 @@
 #include "support/TestMain.h"
 #include "support/TestSettings.h"
 
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 #include "core/WorkAbandoned.h"
 #include "services/TimerRefreshScheduler.h"
 

@@ -10,7 +10,7 @@ AppRig::~AppRig() = default;
 std::unique_ptr<PendlowApp> AppRig::makeApp() {
     return std::make_unique<PendlowApp>(PendlowApp::Services{.keychainService = keychain,
                                                              .clickUpAPI = clickUp,
-                                                             .userDefaultsService = settings,
+                                                             .settingsStore = settings,
                                                              .notificationService = notifications,
                                                              .toastAlerts = &toasts,
                                                              .floatingAlerts = &panels,

@@ -9,7 +9,7 @@
 // settings, worklog and day plan, and day-planning screens over it. The loader and the rest are the
 // test's.
 inline void fillReportContext(ReportContext& context, AppState& state) {
-    context.settings = &state.userDefaultsService();
+    context.settings = &state.settingsStore();
     context.worklog = state.worklogState();
     context.dayPlan = state.dayPlanningState();
     AppState* appState = &state;

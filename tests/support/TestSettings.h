@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 
 #include <QTemporaryDir>
 
@@ -14,7 +14,7 @@ struct TestSettingsFolder {
 
 // A settings store of its own for one test: "Pendlow.conf" (fileName()) in a temporary folder that
 // goes with it.
-class TestSettings : private detail::TestSettingsFolder, public UserDefaultsService {
+class TestSettings : private detail::TestSettingsFolder, public SettingsFileService {
 public:
     TestSettings();
 };

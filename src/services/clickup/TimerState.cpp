@@ -23,13 +23,12 @@ QCoro::Task<> nothingLeft() {
 }
 } // namespace
 
-TimerState::TimerState(ClickUpClient& clickUpAPI, Notifier& notificationService,
-                       SettingsStore& userDefaultsService, ToastAlerts& toastAlerts,
-                       FloatingAlerts& floatingAlerts, QObject* parent)
+TimerState::TimerState(ClickUpClient& clickUpAPI, Notifier& notificationService, SettingsStore& settingsStore,
+                       ToastAlerts& toastAlerts, FloatingAlerts& floatingAlerts, QObject* parent)
     : QObject(parent)
     , m_clickUpAPI(clickUpAPI)
     , m_notificationService(notificationService)
-    , m_userDefaultsService(userDefaultsService)
+    , m_settingsStore(settingsStore)
     , m_toastAlerts(toastAlerts)
     , m_floatingAlerts(floatingAlerts) {}
 
@@ -174,14 +173,14 @@ QCoro::Task<> TimerState::stopTimer(QString teamId, bool silent) {
 QCoro::Task<> TimerState::showNoTimerAlertIfNeeded(bool silent, bool popoverVisible, bool disableTimerWarning,
                                                    DismissCallback onDismiss) {
     const bool due = !m_activeTimer && !silent && !popoverVisible && !disableTimerWarning &&
-                     m_userDefaultsService.isWithinWorkingHours();
+                     m_settingsStore.isWithinWorkingHours();
     if (!due) {
         m_floatingAlerts.dismissAlert();
         m_toastAlerts.dismissToast();
         co_return;
     }
 
-    const int seconds = m_userDefaultsService.alertAutoDismissSeconds();
+    const int seconds = m_settingsStore.alertAutoDismissSeconds();
     // The alerts may report the snooze after this state is gone: then it does nothing.
     const auto snooze = whileAliveCallback(this, [onDismiss](TimerState& state, double duration) {
         if (onDismiss) {
@@ -194,9 +193,9 @@ QCoro::Task<> TimerState::showNoTimerAlertIfNeeded(bool silent, bool popoverVisi
     });
     m_toastAlerts.setOnDismissWithDuration(snooze);
 
-    const bool floating = m_userDefaultsService.useFloatingAlert();
-    const bool toast = m_userDefaultsService.useToastAlert();
-    const bool pulsing = m_userDefaultsService.useMenuBarPulsing();
+    const bool floating = m_settingsStore.useFloatingAlert();
+    const bool toast = m_settingsStore.useToastAlert();
+    const bool pulsing = m_settingsStore.useMenuBarPulsing();
     if (floating) {
         m_floatingAlerts.showAlert(
             seconds, [] {}, snooze);
@@ -211,10 +210,10 @@ QCoro::Task<> TimerState::showNoTimerAlertIfNeeded(bool silent, bool popoverVisi
 }
 
 QCoro::Task<> TimerState::checkActiveTimerReminder(bool popoverVisible, bool silent) {
-    if (!m_activeTimer || silent || popoverVisible || !m_userDefaultsService.showActiveTimerReminder()) {
+    if (!m_activeTimer || silent || popoverVisible || !m_settingsStore.showActiveTimerReminder()) {
         co_return;
     }
-    const qint64 intervalMs = qint64(m_userDefaultsService.activeTimerReminderInterval()) * 60 * 1000;
+    const qint64 intervalMs = qint64(m_settingsStore.activeTimerReminderInterval()) * 60 * 1000;
     const QDateTime now = Clock::now();
     if (m_lastReminderDate && m_lastReminderDate->msecsTo(now) < intervalMs) {
         co_return;

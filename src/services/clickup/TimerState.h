@@ -40,7 +40,7 @@ public:
     // The snooze of a no-timer alert, given the seconds the user chose.
     using DismissCallback = std::function<QCoro::Task<>(double seconds)>;
 
-    TimerState(ClickUpClient& clickUpAPI, Notifier& notificationService, SettingsStore& userDefaultsService,
+    TimerState(ClickUpClient& clickUpAPI, Notifier& notificationService, SettingsStore& settingsStore,
                ToastAlerts& toastAlerts, FloatingAlerts& floatingAlerts, QObject* parent = nullptr);
     ~TimerState() override;
 
@@ -102,7 +102,7 @@ private:
     bool m_noTimerWarningSent = false;
     ClickUpClient& m_clickUpAPI;
     Notifier& m_notificationService;
-    SettingsStore& m_userDefaultsService;
+    SettingsStore& m_settingsStore;
     ToastAlerts& m_toastAlerts;
     FloatingAlerts& m_floatingAlerts;
     TimerChangedCallback m_onTimerChanged;

@@ -2,7 +2,7 @@
 
 #include "core/Formatting.h"
 #include "core/Log.h"
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 #include "platform/AppcastUpdater.h"
 
 #include <QCoreApplication>
@@ -13,7 +13,7 @@ void printLine(const char* prefix, const QString& text) {
 }
 } // namespace
 
-UpdateService::UpdateService(UserDefaultsService& settings, UpdaterFactory factory, QObject* parent)
+UpdateService::UpdateService(SettingsFileService& settings, UpdaterFactory factory, QObject* parent)
     : QObject(parent)
     , m_settings(settings)
     , m_factory(std::move(factory))
@@ -34,7 +34,7 @@ QUrl UpdateService::configuredFeedUrl() {
 }
 
 UpdateService::UpdaterFactory UpdateService::appcastUpdaterFactory(const QUrl& feedUrl,
-                                                                   UserDefaultsService& settings) {
+                                                                   SettingsFileService& settings) {
     return [feedUrl, &settings]() -> AppcastUpdater* {
         const QString scheme = feedUrl.scheme().toLower();
         if (feedUrl.isEmpty()) {

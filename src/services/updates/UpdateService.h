@@ -12,7 +12,7 @@
 #include <functional>
 
 class AppcastUpdater;
-class UserDefaultsService;
+class SettingsFileService;
 
 // The application's updater front: starts the updater backend once, runs the check the user asks
 // for (application menu, the popover's Updates button) and turns its outcome into modal alerts:
@@ -36,7 +36,7 @@ public:
         QStringLiteral("This build of Pendlow has no update feed, so it cannot check for updates. "
                        "Updates come from where you installed it.");
 
-    UpdateService(UserDefaultsService& settings, UpdaterFactory factory, QObject* parent = nullptr);
+    UpdateService(SettingsFileService& settings, UpdaterFactory factory, QObject* parent = nullptr);
     ~UpdateService() override;
 
     // The build's feed address (PENDLOW_UPDATE_FEED_URL); empty when the build has none.
@@ -44,7 +44,7 @@ public:
 
     // A factory of AppcastUpdater over the feed for the running version (appVersion()); it makes none
     // for an empty address or one that is not http or https.
-    static UpdaterFactory appcastUpdaterFactory(const QUrl& feedUrl, UserDefaultsService& settings);
+    static UpdaterFactory appcastUpdaterFactory(const QUrl& feedUrl, SettingsFileService& settings);
 
     // Makes and starts the backend the first time; later calls do nothing.
     void startUpdater();
@@ -83,7 +83,7 @@ private:
     void error(const QString& text);
     void error(const QString& text, const std::exception& cause);
 
-    UserDefaultsService& m_settings;
+    SettingsFileService& m_settings;
     UpdaterFactory m_factory;
     bool m_startAttempted = false;
     AppcastUpdater* m_updater = nullptr; // this service's child, once started

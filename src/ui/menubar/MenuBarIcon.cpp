@@ -3,7 +3,7 @@
 #include "core/CharacterTruncation.h"
 #include "core/Clock.h"
 #include "core/Formatting.h"
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 #include "platform/TrayIcon.h"
 #include "services/clickup/TimerState.h"
 #include "services/clickup/WorklogState.h"
@@ -241,7 +241,7 @@ QList<QImage> MenuBarIcon::iconImages(Symbol symbol, bool orange, qreal opacity)
 }
 
 MenuBarIcon::MenuBarIcon(const TimerState& timer, const WorklogState& worklog,
-                         const UserDefaultsService& settings, TrayIcon& tray, QObject* parent)
+                         const SettingsFileService& settings, TrayIcon& tray, QObject* parent)
     : QObject(parent)
     , m_timer(timer)
     , m_worklog(worklog)
@@ -253,7 +253,7 @@ MenuBarIcon::MenuBarIcon(const TimerState& timer, const WorklogState& worklog,
     connect(&m_timer, &TimerState::activeTimerChanged, this, &MenuBarIcon::onTimerChanged);
     connect(&m_worklog, &WorklogState::timeEntriesChanged, this, &MenuBarIcon::onTimeEntriesChanged);
     // The switch applies from the next redraw, as the one-second clock brings it.
-    connect(&m_settings, &UserDefaultsService::settingChanged, this, [this](const QString& key) {
+    connect(&m_settings, &SettingsFileService::settingChanged, this, [this](const QString& key) {
         if (key == pulsingKey) {
             m_useMenuBarPulsing = m_settings.useMenuBarPulsing();
         }

@@ -13,7 +13,7 @@
 
 class TimerState;
 class TrayIcon;
-class UserDefaultsService;
+class SettingsFileService;
 class WorklogState;
 
 // The tray item's face, drawn from the timer and today's worklog: while a timer runs, a blinking record dot
@@ -94,7 +94,7 @@ public:
     static const QList<int>& iconSizes();
 
     // settings: "useMenuBarPulsing", read now and again when the store signals its change.
-    MenuBarIcon(const TimerState& timer, const WorklogState& worklog, const UserDefaultsService& settings,
+    MenuBarIcon(const TimerState& timer, const WorklogState& worklog, const SettingsFileService& settings,
                 TrayIcon& tray, QObject* parent = nullptr);
 
     void setSilentModeActive(bool active);
@@ -140,7 +140,7 @@ private:
 
     const TimerState& m_timer;
     const WorklogState& m_worklog;
-    const UserDefaultsService& m_settings;
+    const SettingsFileService& m_settings;
     TrayIcon& m_tray;
     bool m_useMenuBarPulsing = true;
     // The running timer's start (ms since 1970, none when unknown) and its text after the glyph,

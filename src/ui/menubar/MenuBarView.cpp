@@ -1,7 +1,7 @@
 #include "ui/menubar/MenuBarView.h"
 
 #include "core/DetachedTask.h"
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 #include "services/AppState.h"
 #include "services/alerts/SilentMode.h"
 #include "services/clickup/SearchState.h"
@@ -24,7 +24,7 @@
 #include <algorithm>
 #include <cmath>
 
-MenuBarView::MenuBarView(AppState& appState, UserDefaultsService& settings, QWidget* parent)
+MenuBarView::MenuBarView(AppState& appState, SettingsFileService& settings, QWidget* parent)
     : QWidget(parent)
     , m_appState(appState)
     , m_settings(settings)
@@ -126,7 +126,7 @@ void MenuBarView::connectSignals() {
             m_settings.setValue(popoverHeightKey, height);
         }
     });
-    connect(&m_settings, &UserDefaultsService::settingChanged, this, &MenuBarView::onSettingChanged);
+    connect(&m_settings, &SettingsFileService::settingChanged, this, &MenuBarView::onSettingChanged);
     bindTimerStatusView(*m_timerStatusView, m_appState);
     connectSearchField();
     bindPlanningSection(*m_planningSection, m_appState);
@@ -219,7 +219,7 @@ void MenuBarView::connectSearchField() {
     m_searchField->setText(search->searchText());
 }
 
-double MenuBarView::popoverHeight(const UserDefaultsService& settings) {
+double MenuBarView::popoverHeight(const SettingsFileService& settings) {
     bool ok = false;
     const double stored = settings.value(popoverHeightKey, defaultHeight).toDouble(&ok);
     if (!ok || !std::isfinite(stored)) {
@@ -228,11 +228,11 @@ double MenuBarView::popoverHeight(const UserDefaultsService& settings) {
     return std::clamp(stored, minHeight, maxHeight);
 }
 
-QString MenuBarView::selectedTab(const UserDefaultsService& settings) {
+QString MenuBarView::selectedTab(const SettingsFileService& settings) {
     return settings.value(selectedTabKey, ContentTabs::rawValue(ContentTab::planning)).toString();
 }
 
-void MenuBarView::setSelectedTab(UserDefaultsService& settings, const QString& rawValue) {
+void MenuBarView::setSelectedTab(SettingsFileService& settings, const QString& rawValue) {
     settings.setValue(selectedTabKey, rawValue);
 }
 

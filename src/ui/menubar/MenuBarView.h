@@ -10,7 +10,7 @@ class AppState;
 class AppUsageSection;
 class ContentTabBar;
 class MenuBarIcon;
-class UserDefaultsService;
+class SettingsFileService;
 class PlanningSection;
 class QScrollArea;
 class ResizeHandle;
@@ -45,13 +45,13 @@ public:
     static inline const QString popoverHeightKey = QStringLiteral("popoverHeight");
     static inline const QString selectedTabKey = QStringLiteral("selectedContentTab");
 
-    MenuBarView(AppState& appState, UserDefaultsService& settings, QWidget* parent = nullptr);
+    MenuBarView(AppState& appState, SettingsFileService& settings, QWidget* parent = nullptr);
 
     // The stored height, within [minHeight, maxHeight]; defaultHeight when unset or not a number.
-    static double popoverHeight(const UserDefaultsService& settings);
+    static double popoverHeight(const SettingsFileService& settings);
     // The raw value of the tab the user chose last ("planning" when unset).
-    static QString selectedTab(const UserDefaultsService& settings);
-    static void setSelectedTab(UserDefaultsService& settings, const QString& rawValue);
+    static QString selectedTab(const SettingsFileService& settings);
+    static void setSelectedTab(SettingsFileService& settings, const QString& rawValue);
     // What the popover's task rows ask for: a timer on the task, with the team id of the configuration
     // and the silent-mode flag as they are at the click, and its page through AppState::openPage.
     static TaskActions taskActions(AppState& appState);
@@ -98,7 +98,7 @@ private:
     void onSettingChanged(const QString& key);
 
     AppState& m_appState;
-    UserDefaultsService& m_settings;
+    SettingsFileService& m_settings;
     double m_height = defaultHeight;
     TimerStatusView* m_timerStatusView;
     SearchField* m_searchField;

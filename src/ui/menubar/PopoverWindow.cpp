@@ -1,7 +1,7 @@
 #include "ui/menubar/PopoverWindow.h"
 
 #include "core/DetachedTask.h"
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 #include "platform/X11DesktopPanels.h"
 #include "services/AppState.h"
 #include "services/TimerRefreshScheduler.h"
@@ -26,7 +26,7 @@ namespace {
 constexpr std::array toolTipChecksMs{150, 500, 1200};
 } // namespace
 
-PopoverWindow::PopoverWindow(AppState& appState, UserDefaultsService& settings, ToastAlerts& toastAlerts,
+PopoverWindow::PopoverWindow(AppState& appState, SettingsFileService& settings, ToastAlerts& toastAlerts,
                              FloatingAlerts& floatingAlerts, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
     , m_appState(appState)
@@ -44,7 +44,7 @@ PopoverWindow::PopoverWindow(AppState& appState, UserDefaultsService& settings, 
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addWidget(m_content);
     setFixedSize(preferredSize());
-    connect(&m_settings, &UserDefaultsService::settingChanged, this, &PopoverWindow::onSettingChanged);
+    connect(&m_settings, &SettingsFileService::settingChanged, this, &PopoverWindow::onSettingChanged);
 }
 
 PopoverWindow::~PopoverWindow() = default;

@@ -9,7 +9,7 @@ class AppState;
 class FloatingAlerts;
 class MenuBarView;
 class ToastAlerts;
-class UserDefaultsService;
+class SettingsFileService;
 
 // The popover: a frameless popup window holding MenuBarView, 340 wide and as high as the view asks
 // (MenuBarView::popoverHeight(): the setting "popoverHeight"); it follows every change of the
@@ -29,7 +29,7 @@ public:
     // A click on the tray item that closes the popover (as a click outside it) must not open it again.
     static constexpr int reopenGuardMs = 300;
 
-    PopoverWindow(AppState& appState, UserDefaultsService& settings, ToastAlerts& toastAlerts,
+    PopoverWindow(AppState& appState, SettingsFileService& settings, ToastAlerts& toastAlerts,
                   FloatingAlerts& floatingAlerts, QWidget* parent = nullptr);
     ~PopoverWindow() override;
 
@@ -57,7 +57,7 @@ private:
     void onSettingChanged(const QString& key);
 
     AppState& m_appState;
-    UserDefaultsService& m_settings;
+    SettingsFileService& m_settings;
     ToastAlerts& m_toastAlerts;
     FloatingAlerts& m_floatingAlerts;
     MenuBarView* m_content;

@@ -8,7 +8,7 @@
 #include "support/TestData.h"
 #include "support/TestMain.h"
 
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 #include "services/clickup/WorklogState.h"
 
 #include <QSignalSpy>

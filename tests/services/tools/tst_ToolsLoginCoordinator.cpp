@@ -13,7 +13,7 @@
 #include "support/WebHelperPath.h"
 #include "support/WebHelperWait.h"
 
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 #include "platform/KeychainError.h"
 #include "platform/KeychainItem.h"
 #include "platform/WebAuthenticationError.h"

@@ -10,7 +10,7 @@
 #include "support/TestSettings.h"
 
 #include "core/Log.h"
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 #include "platform/AppcastUpdater.h"
 #include "services/updates/UpdateService.h"
 
@@ -71,7 +71,7 @@ class UpdateServiceTest : public QObject {
     // hour unless a test shortens it.
     UpdateService& makeService(std::optional<QUrl> feed = std::nullopt) {
         const QUrl url = feed.value_or(feedUrl());
-        UserDefaultsService* settings = m_settings.get();
+        SettingsFileService* settings = m_settings.get();
         const auto timeout = m_transferTimeout;
         UpdateService::UpdaterFactory factory = [url, settings, timeout]() -> AppcastUpdater* {
             if (url.isEmpty()) {

@@ -96,7 +96,7 @@ class MenuBarIconTest : public QObject {
 
     // A tray item that is never shown, on no bus: the label only records what it is given.
     std::unique_ptr<MenuBarIcon> makeIcon() { return makeIcon(m_fixture->settings); }
-    std::unique_ptr<MenuBarIcon> makeIcon(const UserDefaultsService& settings) {
+    std::unique_ptr<MenuBarIcon> makeIcon(const SettingsFileService& settings) {
         m_tray = std::make_unique<TrayIcon>(QDBusConnection(QStringLiteral("no-bus")));
         auto icon =
             std::make_unique<MenuBarIcon>(*state().timerState(), *state().worklogState(), settings, *m_tray);

@@ -1,7 +1,7 @@
 // The popover's frame against the real root state over fakes: its size from the stored height and
 // the resize handle, the tab rule and the tab bar, and the filter field. With
 // PENDLOW_POPOVER_SCREENSHOTS set to a folder, the "screenshots" case saves PNGs of the popover there.
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 #include "services/alerts/SilentMode.h"
 #include "services/usage/AppUsageSwitch.h"
 #include "support/AppStateFixture.h"
@@ -55,7 +55,7 @@ class MenuBarViewTest : public QObject {
 
     AppState& state() { return m_fixture->state(); }
 
-    static UserDefaultsService& shared() { return UserDefaultsService::shared(); }
+    static SettingsFileService& shared() { return SettingsFileService::shared(); }
 
     void setTracking(bool active) {
         m_fixture->settings.setIsAppUsageTrackingEnabled(active);
@@ -108,7 +108,7 @@ private Q_SLOTS:
         QFETCH(QVariant, stored);
         QFETCH(int, height);
         shared().setValue(MenuBarView::popoverHeightKey, stored);
-        MenuBarView view(state(), UserDefaultsService::shared());
+        MenuBarView view(state(), SettingsFileService::shared());
         QCOMPARE(view.sizeHint(), QSize(340, height));
         QCOMPARE(view.size(), QSize(340, height));
         // Showing a stored value does not write it back.
@@ -124,7 +124,7 @@ private Q_SLOTS:
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* view = new MenuBarView(state(), UserDefaultsService::shared(), &window);
+        auto* view = new MenuBarView(state(), SettingsFileService::shared(), &window);
         layout->addWidget(view);
         window.setFixedSize(340, 360);
         window.show();
@@ -139,7 +139,7 @@ private Q_SLOTS:
     }
 
     void draggingTheHandleStoresTheHeight() {
-        MenuBarView view(state(), UserDefaultsService::shared());
+        MenuBarView view(state(), SettingsFileService::shared());
         view.show();
         dragHandle(view.resizeHandle(), 60);
         QCOMPARE(shared().value(MenuBarView::popoverHeightKey).toDouble(), 510.0);
@@ -148,7 +148,7 @@ private Q_SLOTS:
         dragHandle(view.resizeHandle(), 1000);
         QCOMPARE(shared().value(MenuBarView::popoverHeightKey).toDouble(), 800.0);
         QCOMPARE(view.height(), 800);
-        QCOMPARE(MenuBarView(state(), UserDefaultsService::shared()).height(), 800);
+        QCOMPARE(MenuBarView(state(), SettingsFileService::shared()).height(), 800);
     }
 
     // --- tabs ---
@@ -175,8 +175,8 @@ private Q_SLOTS:
     }
 
     void withoutTrackingOnlyTheTimesheetShows() {
-        MenuBarView::setSelectedTab(UserDefaultsService::shared(), QStringLiteral("activity"));
-        MenuBarView view(state(), UserDefaultsService::shared());
+        MenuBarView::setSelectedTab(SettingsFileService::shared(), QStringLiteral("activity"));
+        MenuBarView view(state(), SettingsFileService::shared());
         QCOMPARE(view.effectiveTab(), ContentTab::planning);
         QVERIFY(!showsContainerOf(view, view.tabBar()));
         QVERIFY(view.tabBar()->buttons().isEmpty());
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QVERIFY(shows(view, view.planningSection()));
         QVERIFY(!shows(view, view.activityContent()));
         // The choice is kept for when tracking comes back.
-        QCOMPARE(MenuBarView::selectedTab(UserDefaultsService::shared()), QStringLiteral("activity"));
+        QCOMPARE(MenuBarView::selectedTab(SettingsFileService::shared()), QStringLiteral("activity"));
 
         setTracking(true);
         QCOMPARE(view.effectiveTab(), ContentTab::activity);
@@ -197,7 +197,7 @@ private Q_SLOTS:
     void activityTabHidesTheFilterButKeepsItsText() {
         setTracking(true);
         state().searchState()->setSearchText(QStringLiteral("invoice"));
-        MenuBarView view(state(), UserDefaultsService::shared());
+        MenuBarView view(state(), SettingsFileService::shared());
         QCOMPARE(view.tabBar()->buttons().size(), 2);
         ContentTabButton* timesheet = view.tabBar()->buttons().at(0);
         ContentTabButton* activity = view.tabBar()->buttons().at(1);
@@ -207,7 +207,7 @@ private Q_SLOTS:
         QVERIFY(!activity->isSelected());
 
         activity->click();
-        QCOMPARE(MenuBarView::selectedTab(UserDefaultsService::shared()), QStringLiteral("activity"));
+        QCOMPARE(MenuBarView::selectedTab(SettingsFileService::shared()), QStringLiteral("activity"));
         QCOMPARE(view.effectiveTab(), ContentTab::activity);
         QVERIFY(activity->isSelected());
         QVERIFY(!timesheet->isSelected());
@@ -215,15 +215,15 @@ private Q_SLOTS:
         QCOMPARE(state().searchState()->searchText(), QStringLiteral("invoice"));
 
         timesheet->click();
-        QCOMPARE(MenuBarView::selectedTab(UserDefaultsService::shared()), QStringLiteral("planning"));
+        QCOMPARE(MenuBarView::selectedTab(SettingsFileService::shared()), QStringLiteral("planning"));
         QVERIFY(showsContainerOf(view, view.searchField()));
         QCOMPARE(view.searchField()->lineEdit()->text(), QStringLiteral("invoice"));
     }
 
     void unknownStoredTabHighlightsNeitherButton() {
         setTracking(true);
-        MenuBarView::setSelectedTab(UserDefaultsService::shared(), QStringLiteral("reports"));
-        MenuBarView view(state(), UserDefaultsService::shared());
+        MenuBarView::setSelectedTab(SettingsFileService::shared(), QStringLiteral("reports"));
+        MenuBarView view(state(), SettingsFileService::shared());
         QCOMPARE(view.effectiveTab(), ContentTab::planning);
         QVERIFY(shows(view, view.worklogSection()));
         QCOMPARE(view.tabBar()->buttons().size(), 2);
@@ -236,7 +236,7 @@ private Q_SLOTS:
 
     void typingFiltersAndSearchesClearEmptiesBoth() {
         m_fixture->clickUp.searchResults = {found(QStringLiteral("a1"), QStringLiteral("Invoice run"))};
-        MenuBarView view(state(), UserDefaultsService::shared());
+        MenuBarView view(state(), SettingsFileService::shared());
         SearchField* field = view.searchField();
         QCOMPARE(field->lineEdit()->placeholderText(), QStringLiteral("Filter tasks..."));
         QVERIFY(!field->clearButton()->isVisibleTo(field));
@@ -258,7 +258,7 @@ private Q_SLOTS:
     }
 
     void fieldFollowsTextSetElsewhere() {
-        MenuBarView view(state(), UserDefaultsService::shared());
+        MenuBarView view(state(), SettingsFileService::shared());
         state().searchState()->setSearchText(QStringLiteral("from day planning"));
         QCOMPARE(view.searchField()->lineEdit()->text(), QStringLiteral("from day planning"));
         QVERIFY(view.searchField()->clearButton()->isVisibleTo(view.searchField()));
@@ -281,7 +281,7 @@ private Q_SLOTS:
                    30)});
 
         state().timerState()->setError(APIError::httpError(401, QStringLiteral("Token invalid")));
-        MenuBarView idle(state(), UserDefaultsService::shared());
+        MenuBarView idle(state(), SettingsFileService::shared());
         idle.show();
         QVERIFY(QTest::qWaitForWindowExposed(&idle));
         QVERIFY(idle.grab().save(QDir(folder).filePath(QStringLiteral("popover-idle.png"))));
@@ -294,7 +294,7 @@ private Q_SLOTS:
         setTracking(true);
         QVERIFY(awaitTask(state().silentMode().enable(4 * 3600)).finished);
         state().searchState()->setSearchText(QStringLiteral("invoice"));
-        MenuBarView running(state(), UserDefaultsService::shared());
+        MenuBarView running(state(), SettingsFileService::shared());
         running.show();
         QVERIFY(QTest::qWaitForWindowExposed(&running));
         QVERIFY(running.grab().save(QDir(folder).filePath(QStringLiteral("popover-running.png"))));

@@ -4,7 +4,7 @@
 // The activity tab at the popover's 340 px with long texts: a save failure naming a long path wraps
 // inside it and is shown whole, application names take the room beside them (bars still aligned and
 // kept), and the empty and disabled states centre their symbol above their text.
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 #include "support/AppStateFixture.h"
 #include "support/ClickUpSamples.h"
 #include "support/FakeClock.h"
@@ -71,7 +71,7 @@ class PopoverTextFitTest : public QObject {
     AppState& state() { return m_fixture->state(); }
 
     void showPopover() {
-        m_view = std::make_unique<MenuBarView>(state(), UserDefaultsService::shared());
+        m_view = std::make_unique<MenuBarView>(state(), SettingsFileService::shared());
         m_view->resize(MenuBarView::popoverWidth, int(MenuBarView::defaultHeight));
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
@@ -92,7 +92,7 @@ class PopoverTextFitTest : public QObject {
         m_fixture->state().setAppUsageService(&tracker.service);
         m_fixture->settings.setIsAppUsageTrackingEnabled(true);
         m_fixture->loadConfiguration();
-        MenuBarView::setSelectedTab(UserDefaultsService::shared(), QStringLiteral("activity"));
+        MenuBarView::setSelectedTab(SettingsFileService::shared(), QStringLiteral("activity"));
         showPopover();
         QVERIFY(m_view->activityContent()->isVisible());
     }
@@ -108,7 +108,7 @@ private Q_SLOTS:
     void cleanup() {
         m_view.reset();
         m_fixture.reset();
-        MenuBarView::setSelectedTab(UserDefaultsService::shared(), QStringLiteral("planning"));
+        MenuBarView::setSelectedTab(SettingsFileService::shared(), QStringLiteral("planning"));
     }
 
     // A design size of N is N pixels, like every width and height of the windows.

@@ -1,7 +1,7 @@
 // The popover window: where it hangs from the tray item, its height setting, what showing and
 // hiding it do to the root state, the refresh, the reminder windows and the no-timer notification, and how
 // clicks on the tray item, a click outside it and Escape open and close it.
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 #include "support/AppStateFixture.h"
 #include "support/TestMain.h"
 
@@ -23,7 +23,7 @@ class PopoverWindowTest : public QObject {
     AppState& state() { return m_fixture->state(); }
 
     std::unique_ptr<PopoverWindow> makePopover() {
-        return std::make_unique<PopoverWindow>(state(), UserDefaultsService::shared(), m_fixture->toasts,
+        return std::make_unique<PopoverWindow>(state(), SettingsFileService::shared(), m_fixture->toasts,
                                                m_fixture->panels);
     }
 
@@ -161,7 +161,7 @@ private Q_SLOTS:
 
     void followsTheHeightSetting() {
         // The resize handle writes the height to the shared settings (private to this test process).
-        UserDefaultsService& shared = UserDefaultsService::shared();
+        SettingsFileService& shared = SettingsFileService::shared();
         shared.setValue(QStringLiteral("popoverHeight"), 380);
         auto popover = makePopover();
         QCOMPARE(popover->height(), 380);

@@ -1,6 +1,6 @@
 // A picture of the popover with a realistic day, for looking at by eye: saved
 // as PNG files into $PENDLOW_SCREENSHOT_DIR. Skipped unless that variable is set.
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 #include "support/AppStateFixture.h"
 #include "support/FakeClock.h"
 #include "support/PlanningSamples.h"
@@ -55,7 +55,7 @@ class SectionsScreenshotTest : public QObject {
 
     // The whole popover, whose timesheet tab holds the worked-on list and the planning.
     void shoot(AppState& state, const QString& name) {
-        MenuBarView popover(state, UserDefaultsService::shared());
+        MenuBarView popover(state, SettingsFileService::shared());
         popover.setAutoFillBackground(true);
         QPalette palette = popover.palette();
         palette.setColor(QPalette::Window, windowBackgroundColor());

@@ -6,7 +6,7 @@
 #include "support/TestMain.h"
 
 #include "core/CharacterTruncation.h"
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 #include "platform/PopupBrowserService.h"
 #include "services/clickup/AvatarImageCache.h"
 #include "services/clickup/ClickUpAssignee.h"

@@ -14,7 +14,7 @@
 // Stored forms: strings, numbers and booleans as INI text; string lists as QSettings lists;
 // "workingHoursSchedule" as JSON text (an object with members "0" to "6", see WorkDaySchedule);
 // "silentModeEnd" as ISO 8601 text with the UTC offset.
-class UserDefaultsService : public QObject, public SettingsStore {
+class SettingsFileService : public QObject, public SettingsStore {
     Q_OBJECT
 
 public:
@@ -23,10 +23,10 @@ public:
     static constexpr int longestIntervalSeconds = 24 * 3600;
 
     // A store over the given INI file (tests give their own).
-    explicit UserDefaultsService(const QString& fileName, QObject* parent = nullptr);
+    explicit SettingsFileService(const QString& fileName, QObject* parent = nullptr);
 
     // The process-wide store over AppPaths::settingsFile(), created on first use, never destroyed.
-    static UserDefaultsService& shared();
+    static SettingsFileService& shared();
 
     QString fileName() const;
 

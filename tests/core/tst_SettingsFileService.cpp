@@ -3,7 +3,7 @@
 #include "support/FakeClock.h"
 #include "support/TestMain.h"
 
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,15 +22,15 @@
 
 namespace {
 struct Accessor {
-    std::function<QVariant(const UserDefaultsService&)> get;
-    std::function<void(UserDefaultsService&, const QVariant&)> set;
+    std::function<QVariant(const SettingsFileService&)> get;
+    std::function<void(SettingsFileService&, const QVariant&)> set;
 };
 
 #define PENDLOW_ACCESSOR(name, setter, type)                                                                 \
     {                                                                                                        \
         QStringLiteral(#name), Accessor {                                                                    \
-            [](const UserDefaultsService& s) { return QVariant::fromValue(s.name()); },                      \
-                [](UserDefaultsService& s, const QVariant& v) { s.setter(v.value<type>()); }                 \
+            [](const SettingsFileService& s) { return QVariant::fromValue(s.name()); },                      \
+                [](SettingsFileService& s, const QVariant& v) { s.setter(v.value<type>()); }                 \
         }                                                                                                    \
     }
 
@@ -85,18 +85,18 @@ QByteArray fileText(const QString& path) {
 
 using Week = QMap<int, WorkDaySchedule>;
 
-class UserDefaultsServiceTest : public QObject {
+class SettingsFileServiceTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<UserDefaultsService> m_store;
+    std::unique_ptr<SettingsFileService> m_store;
 
     QString path() const { return m_dir->filePath(QStringLiteral("Pendlow/Pendlow.conf")); }
 
 private Q_SLOTS:
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
-        m_store = std::make_unique<UserDefaultsService>(path());
+        m_store = std::make_unique<SettingsFileService>(path());
     }
 
     void cleanup() {
@@ -201,7 +201,7 @@ private Q_SLOTS:
         accessor.set(*m_store, written);
         QVERIFY(m_store->contains(key));
         QCOMPARE(accessor.get(*m_store), expected);
-        UserDefaultsService other(path());
+        SettingsFileService other(path());
         QCOMPARE(accessor.get(other), expected);
         QVERIFY(fileText(path()).contains(key.toUtf8() + '='));
     }
@@ -235,7 +235,7 @@ private Q_SLOTS:
         }
         QVERIFY(QFile::setPermissions(path(), QFileDevice::Permissions::fromInt(0x6644)));
 
-        m_store = std::make_unique<UserDefaultsService>(path());
+        m_store = std::make_unique<SettingsFileService>(path());
         QCOMPARE(int(QFileInfo(path()).permissions() & 0x0777), 0x0600);
         QCOMPARE(int(QFileInfo(folder).permissions() & 0x0777), 0x0700);
         QCOMPARE(m_store->teamId(), QStringLiteral("42"));
@@ -244,14 +244,14 @@ private Q_SLOTS:
         QVERIFY(QFile::rename(path(), elsewhere));
         QVERIFY(QFile::setPermissions(elsewhere, QFileDevice::Permissions::fromInt(0x6644)));
         QVERIFY(QFile::link(elsewhere, path()));
-        UserDefaultsService again(path());
+        SettingsFileService again(path());
         QCOMPARE(int(QFileInfo(elsewhere).permissions() & 0x0777), 0x0644);
     }
 
     void readsAHandWrittenFile() {
         QDir().mkpath(m_dir->filePath(QStringLiteral("Pendlow")));
         QVERIFY(QFile::copy(QStringLiteral(PENDLOW_TEST_DATA "/handwritten.conf"), path()));
-        UserDefaultsService store(path());
+        SettingsFileService store(path());
         QCOMPARE(store.teamId(), QStringLiteral("9012345"));
         QCOMPARE(store.toolsUrl(), QStringLiteral("https://tools.example.org/"));
         QCOMPARE(store.n8nEndpoint(),
@@ -333,7 +333,7 @@ private Q_SLOTS:
         Week week = WorkDaySchedule::defaultWeek();
         week[3] = day(true, 10, 15, 18, 45);
         m_store->setWorkingHoursSchedule(week);
-        QCOMPARE(UserDefaultsService(path()).workingHoursSchedule(), week);
+        QCOMPARE(SettingsFileService(path()).workingHoursSchedule(), week);
         const QJsonDocument json = QJsonDocument::fromJson(
             m_store->value(QStringLiteral("workingHoursSchedule")).toString().toUtf8());
         QCOMPARE(json.object().keys(), (QStringList{"0", "1", "2", "3", "4", "5", "6"}));
@@ -396,7 +396,7 @@ private Q_SLOTS:
         file.write("[General]\ntimerReminderInterval=120\nuseToastAlert=true\ntoolsTokenExpiry=1.5\n"
                    "privacyRedactionKeywords=salary\n");
         file.close();
-        QSignalSpy spy(m_store.get(), &UserDefaultsService::settingChanged);
+        QSignalSpy spy(m_store.get(), &SettingsFileService::settingChanged);
         m_store->setTimerReminderInterval(120);
         m_store->setUseToastAlert(true);
         m_store->setToolsTokenExpiry(1.5);
@@ -480,5 +480,5 @@ private Q_SLOTS:
     }
 };
 
-PENDLOW_TEST_MAIN(UserDefaultsServiceTest)
-#include "tst_UserDefaultsService.moc"
+PENDLOW_TEST_MAIN(SettingsFileServiceTest)
+#include "tst_SettingsFileService.moc"

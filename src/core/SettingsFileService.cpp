@@ -1,4 +1,4 @@
-#include "core/UserDefaultsService.h"
+#include "core/SettingsFileService.h"
 
 #include "core/AppPaths.h"
 #include "core/Clock.h"
@@ -62,15 +62,15 @@ void tightenExisting(const QString& fileName) {
 }
 } // namespace
 
-UserDefaultsService::UserDefaultsService(const QString& fileName, QObject* parent)
+SettingsFileService::SettingsFileService(const QString& fileName, QObject* parent)
     : QObject(parent)
     , m_fileName(fileName) {
     tightenExisting(m_fileName);
 }
 
-UserDefaultsService& UserDefaultsService::shared() {
-    static UserDefaultsService* const instance = [] {
-        auto* service = new UserDefaultsService(AppPaths::settingsFile());
+SettingsFileService& SettingsFileService::shared() {
+    static SettingsFileService* const instance = [] {
+        auto* service = new SettingsFileService(AppPaths::settingsFile());
         // The first user may be a worker thread (a log call); signals belong to the GUI thread.
         if (QCoreApplication* app = QCoreApplication::instance()) {
             service->moveToThread(app->thread());
@@ -80,21 +80,21 @@ UserDefaultsService& UserDefaultsService::shared() {
     return *instance;
 }
 
-QString UserDefaultsService::fileName() const {
+QString SettingsFileService::fileName() const {
     return m_fileName;
 }
 
-QVariant UserDefaultsService::value(const QString& key, const QVariant& defaultValue) const {
+QVariant SettingsFileService::value(const QString& key, const QVariant& defaultValue) const {
     const QSettings settings(m_fileName, QSettings::IniFormat);
     return settings.value(key, defaultValue);
 }
 
-bool UserDefaultsService::contains(const QString& key) const {
+bool SettingsFileService::contains(const QString& key) const {
     const QSettings settings(m_fileName, QSettings::IniFormat);
     return settings.contains(key);
 }
 
-void UserDefaultsService::setValue(const QString& key, const QVariant& value) {
+void SettingsFileService::setValue(const QString& key, const QVariant& value) {
     if (!value.isValid()) {
         remove(key);
         return;
@@ -110,7 +110,7 @@ void UserDefaultsService::setValue(const QString& key, const QVariant& value) {
     Q_EMIT settingChanged(key);
 }
 
-void UserDefaultsService::remove(const QString& key) {
+void SettingsFileService::remove(const QString& key) {
     {
         QSettings settings(m_fileName, QSettings::IniFormat);
         if (!settings.contains(key)) {
@@ -122,7 +122,7 @@ void UserDefaultsService::remove(const QString& key) {
     Q_EMIT settingChanged(key);
 }
 
-QString UserDefaultsService::readString(const QString& key, const QString& absent) const {
+QString SettingsFileService::readString(const QString& key, const QString& absent) const {
     const QVariant stored = value(key);
     if (!stored.isValid()) {
         return absent;
@@ -134,131 +134,131 @@ QString UserDefaultsService::readString(const QString& key, const QString& absen
     return stored.toString();
 }
 
-bool UserDefaultsService::readBool(const QString& key, bool absent) const {
+bool SettingsFileService::readBool(const QString& key, bool absent) const {
     const QVariant stored = value(key);
     return stored.isValid() ? stored.toBool() : absent;
 }
 
-int UserDefaultsService::readInt(const QString& key, int absentOrZero) const {
+int SettingsFileService::readInt(const QString& key, int absentOrZero) const {
     const int stored = value(key).toInt();
     return stored == 0 ? absentOrZero : stored;
 }
 
-int UserDefaultsService::readInterval(const QString& key, int fallback, int lowest, int highest) const {
+int SettingsFileService::readInterval(const QString& key, int fallback, int lowest, int highest) const {
     bool isNumber = false;
     const qint64 stored = value(key).toLongLong(&isNumber);
     return isNumber && stored >= lowest && stored <= highest ? int(stored) : fallback;
 }
 
-QString UserDefaultsService::teamId() const {
+QString SettingsFileService::teamId() const {
     return readString(QStringLiteral("teamId"), QString());
 }
 
-void UserDefaultsService::setTeamId(const QString& value) {
+void SettingsFileService::setTeamId(const QString& value) {
     setValue(QStringLiteral("teamId"), value);
 }
 
-QString UserDefaultsService::toolsUrl() const {
+QString SettingsFileService::toolsUrl() const {
     return readString(QStringLiteral("toolsUrl"), defaultToolsUrl);
 }
 
-void UserDefaultsService::setToolsUrl(const QString& value) {
+void SettingsFileService::setToolsUrl(const QString& value) {
     setValue(QStringLiteral("toolsUrl"), value);
 }
 
-QString UserDefaultsService::userKey() const {
+QString SettingsFileService::userKey() const {
     return readString(QStringLiteral("userKey"), QString());
 }
 
-void UserDefaultsService::setUserKey(const QString& value) {
+void SettingsFileService::setUserKey(const QString& value) {
     setValue(QStringLiteral("userKey"), value);
 }
 
-double UserDefaultsService::toolsTokenExpiry() const {
+double SettingsFileService::toolsTokenExpiry() const {
     return value(QStringLiteral("toolsTokenExpiry")).toDouble();
 }
 
-void UserDefaultsService::setToolsTokenExpiry(double value) {
+void SettingsFileService::setToolsTokenExpiry(double value) {
     setValue(QStringLiteral("toolsTokenExpiry"), value);
 }
 
-void UserDefaultsService::removeToolsTokenExpiry() {
+void SettingsFileService::removeToolsTokenExpiry() {
     remove(QStringLiteral("toolsTokenExpiry"));
 }
 
-QString UserDefaultsService::n8nEndpoint() const {
+QString SettingsFileService::n8nEndpoint() const {
     return readString(QStringLiteral("n8nEndpoint"), QString());
 }
 
-void UserDefaultsService::setN8nEndpoint(const QString& value) {
+void SettingsFileService::setN8nEndpoint(const QString& value) {
     setValue(QStringLiteral("n8nEndpoint"), value);
 }
 
-QString UserDefaultsService::n8nPinnedCertificateSha256() const {
+QString SettingsFileService::n8nPinnedCertificateSha256() const {
     return readString(QStringLiteral("n8nPinnedCertificateSha256"), QString());
 }
 
-void UserDefaultsService::setN8nPinnedCertificateSha256(const QString& value) {
+void SettingsFileService::setN8nPinnedCertificateSha256(const QString& value) {
     setValue(QStringLiteral("n8nPinnedCertificateSha256"), value);
 }
 
-QString UserDefaultsService::openAIModel() const {
+QString SettingsFileService::openAIModel() const {
     return readString(QStringLiteral("openAIModel"), QStringLiteral("gpt-4o-mini"));
 }
 
-void UserDefaultsService::setOpenAIModel(const QString& value) {
+void SettingsFileService::setOpenAIModel(const QString& value) {
     setValue(QStringLiteral("openAIModel"), value);
 }
 
-bool UserDefaultsService::disableTimerWarning() const {
+bool SettingsFileService::disableTimerWarning() const {
     return readBool(QStringLiteral("disableTimerWarning"), false);
 }
 
-void UserDefaultsService::setDisableTimerWarning(bool value) {
+void SettingsFileService::setDisableTimerWarning(bool value) {
     setValue(QStringLiteral("disableTimerWarning"), value);
 }
 
-bool UserDefaultsService::lightMode() const {
+bool SettingsFileService::lightMode() const {
     return readBool(QStringLiteral("lightMode"), false);
 }
 
-void UserDefaultsService::setLightMode(bool value) {
+void SettingsFileService::setLightMode(bool value) {
     setValue(QStringLiteral("lightMode"), value);
 }
 
-bool UserDefaultsService::useFloatingAlert() const {
+bool SettingsFileService::useFloatingAlert() const {
     return readBool(QStringLiteral("useFloatingAlert"), true);
 }
 
-void UserDefaultsService::setUseFloatingAlert(bool value) {
+void SettingsFileService::setUseFloatingAlert(bool value) {
     setValue(QStringLiteral("useFloatingAlert"), value);
 }
 
-bool UserDefaultsService::useToastAlert() const {
+bool SettingsFileService::useToastAlert() const {
     return readBool(QStringLiteral("useToastAlert"), false);
 }
 
-void UserDefaultsService::setUseToastAlert(bool value) {
+void SettingsFileService::setUseToastAlert(bool value) {
     setValue(QStringLiteral("useToastAlert"), value);
 }
 
-bool UserDefaultsService::useMenuBarPulsing() const {
+bool SettingsFileService::useMenuBarPulsing() const {
     return readBool(QStringLiteral("useMenuBarPulsing"), true);
 }
 
-void UserDefaultsService::setUseMenuBarPulsing(bool value) {
+void SettingsFileService::setUseMenuBarPulsing(bool value) {
     setValue(QStringLiteral("useMenuBarPulsing"), value);
 }
 
-int UserDefaultsService::timerReminderInterval() const {
+int SettingsFileService::timerReminderInterval() const {
     return readInterval(QStringLiteral("timerReminderInterval"), 60, 1, longestIntervalSeconds);
 }
 
-void UserDefaultsService::setTimerReminderInterval(int value) {
+void SettingsFileService::setTimerReminderInterval(int value) {
     setValue(QStringLiteral("timerReminderInterval"), value);
 }
 
-int UserDefaultsService::alertAutoDismissSeconds() const {
+int SettingsFileService::alertAutoDismissSeconds() const {
     // Only a missing key means 30: a stored 0 ("Never") and anything below 1 keep the alert open;
     // beyond a day is taken as a slip.
     bool isNumber = false;
@@ -267,147 +267,147 @@ int UserDefaultsService::alertAutoDismissSeconds() const {
                                                                                                : 30;
 }
 
-void UserDefaultsService::setAlertAutoDismissSeconds(int value) {
+void SettingsFileService::setAlertAutoDismissSeconds(int value) {
     setValue(QStringLiteral("alertAutoDismissSeconds"), value);
 }
 
-bool UserDefaultsService::showActiveTimerReminder() const {
+bool SettingsFileService::showActiveTimerReminder() const {
     return readBool(QStringLiteral("showActiveTimerReminder"), true);
 }
 
-void UserDefaultsService::setShowActiveTimerReminder(bool value) {
+void SettingsFileService::setShowActiveTimerReminder(bool value) {
     setValue(QStringLiteral("showActiveTimerReminder"), value);
 }
 
-int UserDefaultsService::activeTimerReminderInterval() const {
+int SettingsFileService::activeTimerReminderInterval() const {
     return readInterval(QStringLiteral("activeTimerReminderInterval"), 30, 1, longestIntervalSeconds / 60);
 }
 
-void UserDefaultsService::setActiveTimerReminderInterval(int value) {
+void SettingsFileService::setActiveTimerReminderInterval(int value) {
     setValue(QStringLiteral("activeTimerReminderInterval"), value);
 }
 
-bool UserDefaultsService::workingHoursEnabled() const {
+bool SettingsFileService::workingHoursEnabled() const {
     return readBool(QStringLiteral("workingHoursEnabled"), false);
 }
 
-void UserDefaultsService::setWorkingHoursEnabled(bool value) {
+void SettingsFileService::setWorkingHoursEnabled(bool value) {
     setValue(QStringLiteral("workingHoursEnabled"), value);
 }
 
-bool UserDefaultsService::isAppUsageTrackingEnabled() const {
+bool SettingsFileService::isAppUsageTrackingEnabled() const {
     return readBool(QStringLiteral("isAppUsageTrackingEnabled"), false);
 }
 
-void UserDefaultsService::setIsAppUsageTrackingEnabled(bool value) {
+void SettingsFileService::setIsAppUsageTrackingEnabled(bool value) {
     setValue(QStringLiteral("isAppUsageTrackingEnabled"), value);
 }
 
-bool UserDefaultsService::isWindowTitleTrackingEnabled() const {
+bool SettingsFileService::isWindowTitleTrackingEnabled() const {
     return readBool(QStringLiteral("isWindowTitleTrackingEnabled"), true);
 }
 
-void UserDefaultsService::setIsWindowTitleTrackingEnabled(bool value) {
+void SettingsFileService::setIsWindowTitleTrackingEnabled(bool value) {
     setValue(QStringLiteral("isWindowTitleTrackingEnabled"), value);
 }
 
-bool UserDefaultsService::isDeepContextEnabled() const {
+bool SettingsFileService::isDeepContextEnabled() const {
     return readBool(QStringLiteral("isDeepContextEnabled"), true);
 }
 
-void UserDefaultsService::setIsDeepContextEnabled(bool value) {
+void SettingsFileService::setIsDeepContextEnabled(bool value) {
     setValue(QStringLiteral("isDeepContextEnabled"), value);
 }
 
-bool UserDefaultsService::showAppUsageInMenu() const {
+bool SettingsFileService::showAppUsageInMenu() const {
     return readBool(QStringLiteral("showAppUsageInMenu"), true);
 }
 
-void UserDefaultsService::setShowAppUsageInMenu(bool value) {
+void SettingsFileService::setShowAppUsageInMenu(bool value) {
     setValue(QStringLiteral("showAppUsageInMenu"), value);
 }
 
-int UserDefaultsService::appUsageRetentionDays() const {
+int SettingsFileService::appUsageRetentionDays() const {
     return readInt(QStringLiteral("appUsageRetentionDays"), 30);
 }
 
-void UserDefaultsService::setAppUsageRetentionDays(int value) {
+void SettingsFileService::setAppUsageRetentionDays(int value) {
     setValue(QStringLiteral("appUsageRetentionDays"), value);
 }
 
-int UserDefaultsService::windowTitleCaptureInterval() const {
+int SettingsFileService::windowTitleCaptureInterval() const {
     return readInterval(QStringLiteral("windowTitleCaptureInterval"), 30, 1, longestIntervalSeconds);
 }
 
-void UserDefaultsService::setWindowTitleCaptureInterval(int value) {
+void SettingsFileService::setWindowTitleCaptureInterval(int value) {
     setValue(QStringLiteral("windowTitleCaptureInterval"), value);
 }
 
-int UserDefaultsService::activityBlockGapMinutes() const {
+int SettingsFileService::activityBlockGapMinutes() const {
     return readInt(QStringLiteral("activityBlockGapMinutes"), 15);
 }
 
-void UserDefaultsService::setActivityBlockGapMinutes(int value) {
+void SettingsFileService::setActivityBlockGapMinutes(int value) {
     setValue(QStringLiteral("activityBlockGapMinutes"), value);
 }
 
-QStringList UserDefaultsService::excludedAppsFromTracking() const {
+QStringList SettingsFileService::excludedAppsFromTracking() const {
     return value(QStringLiteral("excludedAppsFromTracking")).toStringList();
 }
 
-void UserDefaultsService::setExcludedAppsFromTracking(const QStringList& value) {
+void SettingsFileService::setExcludedAppsFromTracking(const QStringList& value) {
     setValue(QStringLiteral("excludedAppsFromTracking"), value);
 }
 
-QStringList UserDefaultsService::privacyRedactionKeywords() const {
+QStringList SettingsFileService::privacyRedactionKeywords() const {
     return value(QStringLiteral("privacyRedactionKeywords")).toStringList();
 }
 
-void UserDefaultsService::setPrivacyRedactionKeywords(const QStringList& value) {
+void SettingsFileService::setPrivacyRedactionKeywords(const QStringList& value) {
     setValue(QStringLiteral("privacyRedactionKeywords"), value);
 }
 
-QStringList UserDefaultsService::privacyAlwaysRedactApps() const {
+QStringList SettingsFileService::privacyAlwaysRedactApps() const {
     return value(QStringLiteral("privacyAlwaysRedactApps")).toStringList();
 }
 
-void UserDefaultsService::setPrivacyAlwaysRedactApps(const QStringList& value) {
+void SettingsFileService::setPrivacyAlwaysRedactApps(const QStringList& value) {
     setValue(QStringLiteral("privacyAlwaysRedactApps"), value);
 }
 
-bool UserDefaultsService::useDefaultBrowser() const {
+bool SettingsFileService::useDefaultBrowser() const {
     return readBool(QStringLiteral("useDefaultBrowser"), false);
 }
 
-void UserDefaultsService::setUseDefaultBrowser(bool value) {
+void SettingsFileService::setUseDefaultBrowser(bool value) {
     setValue(QStringLiteral("useDefaultBrowser"), value);
 }
 
-int UserDefaultsService::popupBrowserWidth() const {
+int SettingsFileService::popupBrowserWidth() const {
     return readInt(QStringLiteral("popupBrowserWidth"), 900);
 }
 
-void UserDefaultsService::setPopupBrowserWidth(int value) {
+void SettingsFileService::setPopupBrowserWidth(int value) {
     setValue(QStringLiteral("popupBrowserWidth"), value);
 }
 
-int UserDefaultsService::popupBrowserHeight() const {
+int SettingsFileService::popupBrowserHeight() const {
     return readInt(QStringLiteral("popupBrowserHeight"), 700);
 }
 
-void UserDefaultsService::setPopupBrowserHeight(int value) {
+void SettingsFileService::setPopupBrowserHeight(int value) {
     setValue(QStringLiteral("popupBrowserHeight"), value);
 }
 
-bool UserDefaultsService::debugLoggingEnabled() const {
+bool SettingsFileService::debugLoggingEnabled() const {
     return readBool(QStringLiteral("debugLoggingEnabled"), false);
 }
 
-void UserDefaultsService::setDebugLoggingEnabled(bool value) {
+void SettingsFileService::setDebugLoggingEnabled(bool value) {
     setValue(QStringLiteral("debugLoggingEnabled"), value);
 }
 
-QMap<int, WorkDaySchedule> UserDefaultsService::workingHoursSchedule() const {
+QMap<int, WorkDaySchedule> SettingsFileService::workingHoursSchedule() const {
     const QVariant stored = value(kWorkingHoursSchedule);
     if (!stored.isValid()) {
         return WorkDaySchedule::defaultWeek();
@@ -417,11 +417,11 @@ QMap<int, WorkDaySchedule> UserDefaultsService::workingHoursSchedule() const {
     return WorkDaySchedule::decodeWeek(json).value_or(WorkDaySchedule::defaultWeek());
 }
 
-void UserDefaultsService::setWorkingHoursSchedule(const QMap<int, WorkDaySchedule>& value) {
+void SettingsFileService::setWorkingHoursSchedule(const QMap<int, WorkDaySchedule>& value) {
     setValue(kWorkingHoursSchedule, QString::fromUtf8(WorkDaySchedule::encodeWeek(value)));
 }
 
-std::optional<QDateTime> UserDefaultsService::silentModeEnd() const {
+std::optional<QDateTime> SettingsFileService::silentModeEnd() const {
     const QVariant stored = value(kSilentModeEnd);
     QDateTime end;
     if (stored.metaType().id() == QMetaType::QDateTime) {
@@ -435,7 +435,7 @@ std::optional<QDateTime> UserDefaultsService::silentModeEnd() const {
     return end.toLocalTime();
 }
 
-void UserDefaultsService::setSilentModeEnd(const std::optional<QDateTime>& value) {
+void SettingsFileService::setSilentModeEnd(const std::optional<QDateTime>& value) {
     if (!value || !value->isValid()) {
         remove(kSilentModeEnd);
         return;
@@ -444,7 +444,7 @@ void UserDefaultsService::setSilentModeEnd(const std::optional<QDateTime>& value
     setValue(kSilentModeEnd, withOffset.toString(Qt::ISODateWithMs));
 }
 
-bool UserDefaultsService::isWithinWorkingHours() const {
+bool SettingsFileService::isWithinWorkingHours() const {
     if (!workingHoursEnabled()) {
         return true;
     }
