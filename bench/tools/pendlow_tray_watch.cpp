@@ -20,37 +20,13 @@
 #include <memory>
 #include <string>
 
+#include "XcbLookups.h"
+
 namespace {
-double nowMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name),
-                              nullptr),
-        &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
-}
-
-// The window's WM_CLASS instance name (the first of its two strings).
-std::string instanceName(xcb_connection_t* connection, xcb_window_t window) {
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
-            nullptr),
-        &std::free);
-    if (!reply || xcb_get_property_value_length(reply.get()) <= 0) {
-        return {};
-    }
-    const char* value = static_cast<const char*>(xcb_get_property_value(reply.get()));
-    return {value, strnlen(value, size_t(xcb_get_property_value_length(reply.get())))};
-}
+using namespace xcblookups;
 
 bool hasProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+    const Owned<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(
             connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
             nullptr),

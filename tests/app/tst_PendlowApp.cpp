@@ -197,13 +197,7 @@ private Q_SLOTS:
         QVERIFY(server.isRegistered());
         NotificationService notifications(bus.connect(QStringLiteral("client")), nullptr,
                                           QStringLiteral("pendlow"));
-        auto app = std::make_unique<PendlowApp>(PendlowApp::Services{.keychainService = m_rig->keychain,
-                                                                     .clickUpAPI = m_rig->clickUp,
-                                                                     .settingsStore = m_rig->settings,
-                                                                     .notificationService = notifications,
-                                                                     .toastAlerts = &m_rig->toasts,
-                                                                     .floatingAlerts = &m_rig->panels,
-                                                                     .updateService = &m_rig->updates});
+        auto app = m_rig->makeApp(notifications);
         QVERIFY(!awaitTask(notifications.sendNoTimerWarning()).failed());
         QVERIFY(!app->popover().isVisible());
         server.invokeAction(server.notifyCalls().constLast().id, QStringLiteral("default"));
@@ -224,13 +218,7 @@ private Q_SLOTS:
         QVERIFY(server.isRegistered());
         NotificationService notifications(bus.connect(QStringLiteral("client")), nullptr,
                                           QStringLiteral("pendlow"));
-        auto app = std::make_unique<PendlowApp>(PendlowApp::Services{.keychainService = m_rig->keychain,
-                                                                     .clickUpAPI = m_rig->clickUp,
-                                                                     .settingsStore = m_rig->settings,
-                                                                     .notificationService = notifications,
-                                                                     .toastAlerts = &m_rig->toasts,
-                                                                     .floatingAlerts = &m_rig->panels,
-                                                                     .updateService = &m_rig->updates});
+        auto app = m_rig->makeApp(notifications);
         QVERIFY(!awaitTask(notifications.sendNoTimerWarning()).failed());
         QCOMPARE(server.shown().size(), 1);
         const uint shown = server.shown().firstKey();

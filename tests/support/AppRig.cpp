@@ -8,10 +8,14 @@ AppRig::AppRig(UpdateService::UpdaterFactory updaterFactory)
 AppRig::~AppRig() = default;
 
 std::unique_ptr<PendlowApp> AppRig::makeApp() {
+    return makeApp(notifications);
+}
+
+std::unique_ptr<PendlowApp> AppRig::makeApp(Notifier& notifier) {
     return std::make_unique<PendlowApp>(PendlowApp::Services{.keychainService = keychain,
                                                              .clickUpAPI = clickUp,
                                                              .settingsStore = settings,
-                                                             .notificationService = notifications,
+                                                             .notificationService = notifier,
                                                              .toastAlerts = &toasts,
                                                              .floatingAlerts = &panels,
                                                              .updateService = &updates});

@@ -22,6 +22,8 @@ struct AppRig {
     ~AppRig();
 
     std::unique_ptr<PendlowApp> makeApp();
+    // The same with another notifier (a real NotificationService on a private bus).
+    std::unique_ptr<PendlowApp> makeApp(Notifier& notifier);
 
     TestSettings settings;
     InMemoryKeychain keychain;
