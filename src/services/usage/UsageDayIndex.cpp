@@ -100,6 +100,43 @@ QList<qsizetype> rank(const QStringList& distinct, QStringList& sorted) {
     }
     return ranks;
 }
+
+// Each capture's text (textOf gives none for a capture that has none) as its rank among the day's
+// distinct texts, sorted into `sorted`; -1 for a capture without a text. Captures in session order.
+template <typename TextOf>
+QList<qsizetype> rankEachCapture(const QList<AppUsageSession>& sessions, qsizetype captureCount,
+                                 TextOf textOf, QStringList& sorted) {
+    QStringList distinct;
+    QHash<QString, qsizetype> ids;
+    QList<qsizetype> idOf;
+    idOf.reserve(captureCount);
+    ids.reserve(captureCount);
+    distinct.reserve(captureCount);
+    for (const AppUsageSession& session : sessions) {
+        for (const WindowTitleCapture& capture : session.windowCaptures) {
+            std::optional<QString> text = textOf(capture);
+            if (!text) {
+                idOf.append(-1);
+                continue;
+            }
+            const auto found = ids.constFind(*text);
+            if (found != ids.cend()) {
+                idOf.append(*found);
+            } else {
+                idOf.append(distinct.size());
+                ids.insert(*text, distinct.size());
+                distinct.append(std::move(*text));
+            }
+        }
+    }
+    const QList<qsizetype> ranks = rank(distinct, sorted);
+    QList<qsizetype> ranked;
+    ranked.reserve(idOf.size());
+    for (const qsizetype id : std::as_const(idOf)) {
+        ranked.append(id < 0 ? -1 : ranks[id]);
+    }
+    return ranked;
+}
 } // namespace
 
 UsageDayIndex::UsageDayIndex(QList<AppUsageSession> sessions)
@@ -193,67 +230,21 @@ QDateTime UsageDayIndex::endOrNow(qsizetype session, const Now& now) const {
 
 const UsageDayIndex::Captures& UsageDayIndex::captures() const {
     std::call_once(m_capturesOnce, [this] {
-        QStringList distinct;
-        QHash<QString, qsizetype> ids;
-        QList<qsizetype> idOf;
-        idOf.reserve(m_firstCapture.constLast());
-        ids.reserve(m_firstCapture.constLast());
-        distinct.reserve(m_firstCapture.constLast());
-        for (const AppUsageSession& session : m_sessions) {
-            for (const WindowTitleCapture& capture : session.windowCaptures) {
-                std::optional<QString> context = capture.contextString();
-                if (!context) {
-                    idOf.append(-1);
-                    continue;
-                }
-                const auto found = ids.constFind(*context);
-                if (found != ids.cend()) {
-                    idOf.append(*found);
-                } else {
-                    idOf.append(distinct.size());
-                    ids.insert(*context, distinct.size());
-                    distinct.append(std::move(*context));
-                }
-            }
-        }
-        const QList<qsizetype> ranks = rank(distinct, m_captures.contexts);
-        m_captures.contextRank.reserve(idOf.size());
-        for (const qsizetype id : std::as_const(idOf)) {
-            m_captures.contextRank.append(id < 0 ? -1 : ranks[id]);
-        }
+        m_captures.contextRank = rankEachCapture(
+            m_sessions, m_firstCapture.constLast(),
+            [](const WindowTitleCapture& capture) { return capture.contextString(); }, m_captures.contexts);
     });
     return m_captures;
 }
 
 const UsageDayIndex::Titles& UsageDayIndex::titles() const {
     std::call_once(m_titlesOnce, [this] {
-        QStringList distinct;
-        QHash<QString, qsizetype> ids;
-        QList<qsizetype> idOf;
-        idOf.reserve(m_firstCapture.constLast());
-        ids.reserve(m_firstCapture.constLast());
-        distinct.reserve(m_firstCapture.constLast());
-        for (const AppUsageSession& session : m_sessions) {
-            for (const WindowTitleCapture& capture : session.windowCaptures) {
-                if (capture.isRedacted) {
-                    idOf.append(-1);
-                    continue;
-                }
-                const auto found = ids.constFind(capture.title);
-                if (found != ids.cend()) {
-                    idOf.append(*found);
-                } else {
-                    idOf.append(distinct.size());
-                    ids.insert(capture.title, distinct.size());
-                    distinct.append(capture.title);
-                }
-            }
-        }
-        const QList<qsizetype> ranks = rank(distinct, m_titles.titles);
-        m_titles.titleRank.reserve(idOf.size());
-        for (const qsizetype id : std::as_const(idOf)) {
-            m_titles.titleRank.append(id < 0 ? -1 : ranks[id]);
-        }
+        m_titles.titleRank = rankEachCapture(
+            m_sessions, m_firstCapture.constLast(),
+            [](const WindowTitleCapture& capture) {
+                return capture.isRedacted ? std::nullopt : std::optional<QString>(capture.title);
+            },
+            m_titles.titles);
     });
     return m_titles;
 }
