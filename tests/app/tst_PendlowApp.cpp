@@ -19,6 +19,7 @@
 #include "app/PendlowApp.h"
 #include "core/Log.h"
 #include "core/SettingsFileService.h"
+#include "platform/DesktopNotificationClient.h"
 #include "platform/KeychainItem.h"
 #include "platform/TrayIcon.h"
 #include "services/AppState.h"
@@ -38,6 +39,14 @@
 #include <QSystemTrayIcon>
 
 #include <memory>
+
+// Waits until the notification server's replies sent so far have reached the application: one more
+// round trip over the same connection, whose reply comes after theirs. A call still waiting when its
+// connection closes would never end.
+static void awaitRepliesSentSoFar(const QDBusConnection& connection) {
+    DesktopNotificationClient probe(connection);
+    QVERIFY(!awaitTask(probe.capabilities()).failed());
+}
 
 class PendlowAppTest : public QObject {
     Q_OBJECT
@@ -195,14 +204,17 @@ private Q_SLOTS:
         QVERIFY(bus.isRunning());
         FakeNotificationServer server(bus.connect(QStringLiteral("server")));
         QVERIFY(server.isRegistered());
-        NotificationService notifications(bus.connect(QStringLiteral("client")), nullptr,
-                                          QStringLiteral("pendlow"));
+        const QDBusConnection client = bus.connect(QStringLiteral("client"));
+        NotificationService notifications(client, nullptr, QStringLiteral("pendlow"));
         auto app = m_rig->makeApp(notifications);
         QVERIFY(!awaitTask(notifications.sendNoTimerWarning()).failed());
         QVERIFY(!app->popover().isVisible());
         server.invokeAction(server.notifyCalls().constLast().id, QStringLiteral("default"));
         QTRY_VERIFY(app->popover().isVisible());
         QVERIFY(app->appState().isPopoverVisible());
+        // The opening withdraws the notification: its call ends before the bus goes.
+        QTRY_COMPARE(server.closeCalls().size(), 1);
+        awaitRepliesSentSoFar(client);
         app->popover().hide();
         app.reset();
         bus.disconnect(QStringLiteral("client"));
@@ -216,8 +228,8 @@ private Q_SLOTS:
         QVERIFY(bus.isRunning());
         FakeNotificationServer server(bus.connect(QStringLiteral("server")));
         QVERIFY(server.isRegistered());
-        NotificationService notifications(bus.connect(QStringLiteral("client")), nullptr,
-                                          QStringLiteral("pendlow"));
+        const QDBusConnection client = bus.connect(QStringLiteral("client"));
+        NotificationService notifications(client, nullptr, QStringLiteral("pendlow"));
         auto app = m_rig->makeApp(notifications);
         QVERIFY(!awaitTask(notifications.sendNoTimerWarning()).failed());
         QCOMPARE(server.shown().size(), 1);
@@ -228,6 +240,7 @@ private Q_SLOTS:
         QTRY_COMPARE(server.closeCalls(), QList<uint>{shown});
         QVERIFY(server.shown().isEmpty());
         QVERIFY(!notifications.noTimerWarningId());
+        awaitRepliesSentSoFar(client);
         app->popover().hide();
         app.reset();
         bus.disconnect(QStringLiteral("client"));
