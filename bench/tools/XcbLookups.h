@@ -4,6 +4,7 @@
 
 #include <xcb/xcb.h>
 
+#include <sys/select.h>
 #include <time.h>
 
 #include <cstdint>
@@ -45,6 +46,24 @@ inline std::string instanceName(xcb_connection_t* connection, xcb_window_t windo
     }
     const char* value = static_cast<const char*>(xcb_get_property_value(reply.get()));
     return {value, strnlen(value, size_t(xcb_get_property_value_length(reply.get())))};
+}
+
+// The next event, waiting up to `waitMs` for one; null when none came (or the connection failed:
+// xcb_connection_has_error tells).
+inline xcb_generic_event_t* waitForEvent(xcb_connection_t* connection, int waitMs) {
+    if (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+        return event;
+    }
+    if (xcb_connection_has_error(connection)) {
+        return nullptr;
+    }
+    const int fd = xcb_get_file_descriptor(connection);
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd, &readable);
+    timeval wait{waitMs / 1000, (waitMs % 1000) * 1000};
+    select(fd + 1, &readable, nullptr, nullptr, &wait);
+    return xcb_poll_for_event(connection);
 }
 
 } // namespace xcblookups

@@ -173,18 +173,12 @@ int main(int argc, char* argv[]) {
     // no drawing after its mapping is missed.
     std::map<xcb_window_t, Watched> windows;
     double mappedAt = 0;
-    const int fd = xcb_get_file_descriptor(connection);
     while (nowMilliseconds() - click < timeout) {
-        xcb_generic_event_t* event = xcb_poll_for_event(connection);
+        xcb_generic_event_t* event = waitForEvent(connection, 200);
         if (!event) {
             if (xcb_connection_has_error(connection)) {
                 break;
             }
-            fd_set readable;
-            FD_ZERO(&readable);
-            FD_SET(fd, &readable);
-            timeval wait{0, 200 * 1000};
-            select(fd + 1, &readable, nullptr, nullptr, &wait);
             continue;
         }
         const double at = nowMilliseconds();

@@ -52,18 +52,12 @@ void writeResult(const char* path, const std::string& text) {
     close(startPipe);
     const xcb_atom_t xembedInfo = atom(connection, "_XEMBED_INFO");
     const double deadline = start + 60000;
-    const int fd = xcb_get_file_descriptor(connection);
     while (nowMilliseconds() < deadline) {
-        xcb_generic_event_t* event = xcb_poll_for_event(connection);
+        xcb_generic_event_t* event = waitForEvent(connection, 1000);
         if (!event) {
             if (xcb_connection_has_error(connection)) {
                 break;
             }
-            fd_set readable;
-            FD_ZERO(&readable);
-            FD_SET(fd, &readable);
-            timeval wait{1, 0};
-            select(fd + 1, &readable, nullptr, nullptr, &wait);
             continue;
         }
         const double at = nowMilliseconds();
