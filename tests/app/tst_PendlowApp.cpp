@@ -198,32 +198,17 @@ private Q_SLOTS:
         m_rig->settings.setDebugLoggingEnabled(false);
     }
 
-    // A click on the no-timer notification (the server's ActionInvoked "default") opens the popover.
-    void clickingTheNoTimerNotificationOpensThePopover() {
-        PrivateDBus bus;
-        QVERIFY(bus.isRunning());
-        FakeNotificationServer server(bus.connect(QStringLiteral("server")));
-        QVERIFY(server.isRegistered());
-        const QDBusConnection client = bus.connect(QStringLiteral("client"));
-        NotificationService notifications(client, nullptr, QStringLiteral("pendlow"));
-        auto app = m_rig->makeApp(notifications);
-        QVERIFY(!awaitTask(notifications.sendNoTimerWarning()).failed());
-        QVERIFY(!app->popover().isVisible());
-        server.invokeAction(server.notifyCalls().constLast().id, QStringLiteral("default"));
-        QTRY_VERIFY(app->popover().isVisible());
-        QVERIFY(app->appState().isPopoverVisible());
-        // The opening withdraws the notification: its call ends before the bus goes.
-        QTRY_COMPARE(server.closeCalls().size(), 1);
-        awaitRepliesSentSoFar(client);
-        app->popover().hide();
-        app.reset();
-        bus.disconnect(QStringLiteral("client"));
-        bus.disconnect(QStringLiteral("server"));
+    // The no-timer notification opens the popover when clicked (the server's ActionInvoked "default"),
+    // and the popover, which opens where the server shows its bubbles (the top-right corner), withdraws
+    // it however it opens.
+    void theNoTimerNotificationAndThePopover_data() {
+        QTest::addColumn<bool>("byNotification");
+        QTest::newRow("a click on the notification") << true;
+        QTest::newRow("a click on the tray icon") << false;
     }
 
-    // The popover opens where the notification server shows its bubbles (the top-right corner): the
-    // no-timer notification leaves the screen when the popover opens.
-    void openingThePopoverWithdrawsTheNoTimerNotification() {
+    void theNoTimerNotificationAndThePopover() {
+        QFETCH(bool, byNotification);
         PrivateDBus bus;
         QVERIFY(bus.isRunning());
         FakeNotificationServer server(bus.connect(QStringLiteral("server")));
@@ -234,12 +219,19 @@ private Q_SLOTS:
         QVERIFY(!awaitTask(notifications.sendNoTimerWarning()).failed());
         QCOMPARE(server.shown().size(), 1);
         const uint shown = server.shown().firstKey();
+        QVERIFY(!app->popover().isVisible());
 
-        emit app->tray().activated(QRect(1800, 0, 24, 24));
+        if (byNotification) {
+            server.invokeAction(server.notifyCalls().constLast().id, QStringLiteral("default"));
+        } else {
+            emit app->tray().activated(QRect(1800, 0, 24, 24));
+        }
         QTRY_VERIFY(app->popover().isVisible());
+        QVERIFY(app->appState().isPopoverVisible());
         QTRY_COMPARE(server.closeCalls(), QList<uint>{shown});
         QVERIFY(server.shown().isEmpty());
         QVERIFY(!notifications.noTimerWarningId());
+        // The withdrawal's call ends before the bus goes.
         awaitRepliesSentSoFar(client);
         app->popover().hide();
         app.reset();

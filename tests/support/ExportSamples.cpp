@@ -3,6 +3,11 @@
 #include "support/TestData.h"
 #include "support/UsageSamples.h"
 
+#include <QStringList>
+#include <QTest>
+
+#include <algorithm>
+
 using namespace usagesamples;
 
 namespace exportsamples {
@@ -46,6 +51,15 @@ DailyUsageSummary day() {
                                         u"86c2", {capture(h(u"general | Acme - Slack"))});
     return DailyUsageSummary{
         usagesamples::day(), {terminal, code, quoted, browser, chat}, std::nullopt, std::nullopt};
+}
+
+void compareText(const QString& actual, const QString& expected) {
+    const QStringList actualLines = actual.split(u'\n');
+    const QStringList expectedLines = expected.split(u'\n');
+    for (qsizetype i = 0; i < std::min(actualLines.size(), expectedLines.size()); ++i) {
+        QCOMPARE(actualLines[i], expectedLines[i]);
+    }
+    QCOMPARE(actual, expected);
 }
 
 } // namespace exportsamples

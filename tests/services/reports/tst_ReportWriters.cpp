@@ -33,15 +33,6 @@ WriterOf writerOf() {
     };
 }
 
-// Compares line by line first, so that a failure names the first line that differs.
-void compareText(const QString& actual, const QString& expected) {
-    const QStringList actualLines = actual.split(u'\n');
-    const QStringList expectedLines = expected.split(u'\n');
-    for (qsizetype i = 0; i < std::min(actualLines.size(), expectedLines.size()); ++i) {
-        QCOMPARE(actualLines[i], expectedLines[i]);
-    }
-    QCOMPARE(actual, expected);
-}
 } // namespace
 
 Q_DECLARE_METATYPE(WriterOf)
@@ -71,9 +62,9 @@ private Q_SLOTS:
         const std::unique_ptr<ReportWriter> writer = writerOf(grouping);
         const DailyUsageSummary day = exportsamples::day();
         const QString expected = QString::fromUtf8(fixture(golden));
-        compareText(writer->write(day), expected);
-        compareText(writer->write(day), expected);
-        compareText(writer->write(exportsamples::day()), expected);
+        exportsamples::compareText(writer->write(day), expected);
+        exportsamples::compareText(writer->write(day), expected);
+        exportsamples::compareText(writer->write(exportsamples::day()), expected);
     }
 
     void emptyDay_data() {

@@ -32,15 +32,6 @@ QString text(const QByteArray& bytes) {
     return QString::fromUtf8(bytes);
 }
 
-// Compares line by line first, so that a failure names the first line that differs.
-void compareText(const QString& actual, const QString& expected) {
-    const QStringList actualLines = actual.split(u'\n');
-    const QStringList expectedLines = expected.split(u'\n');
-    for (qsizetype i = 0; i < std::min(actualLines.size(), expectedLines.size()); ++i) {
-        QCOMPARE(actualLines[i], expectedLines[i]);
-    }
-    QCOMPARE(actual, expected);
-}
 } // namespace
 
 class UsageExportTest : public QObject {
@@ -65,7 +56,7 @@ private Q_SLOTS:
         TestSettings settings;
         const ActivityGrouping grouping(settings);
         const UsageExport exporter(grouping);
-        compareText(builder(exporter, exportsamples::day()), text(fixture(golden)));
+        exportsamples::compareText(builder(exporter, exportsamples::day()), text(fixture(golden)));
     }
 
     // An open session runs to the moment the text is built.
@@ -131,7 +122,7 @@ private Q_SLOTS:
         const QString renamed = build(day);
         QVERIFY(renamed != first);
         QVERIFY(renamed.contains(u"deploy.sh"));
-        compareText(renamed, build(unread(day)));
+        exportsamples::compareText(renamed, build(unread(day)));
 
         AppUsageSession late =
             session(onHeap(u"org.gnome.gedit"), onHeap(u"Text Editor"), at(QStringLiteral("12:00")),
@@ -140,7 +131,7 @@ private Q_SLOTS:
         day.sessions.append(late);
         const QString added = build(day);
         QVERIFY(added.contains(u"todo.txt"));
-        compareText(added, build(unread(day)));
+        exportsamples::compareText(added, build(unread(day)));
     }
 
     void emptyDay_data() {
