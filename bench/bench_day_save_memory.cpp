@@ -71,8 +71,7 @@ int main(int argc, char** argv) {
     tracker.stopTracking();
 
     std::fprintf(out, "heavy day: %lld sessions, day file %.2f MB\n",
-                 static_cast<long long>(tracker.todaySessions().size()),
-                 double(fileBytes) / (1024.0 * 1024.0));
+                 static_cast<long long>(tracker.todaySessions().size()), double(fileBytes) / 1e6);
     const bool met = peakmemory::printFigure(out, "day save peak", periodic, targetKilobytes);
     peakmemory::printFigure(out, "day save at stop peak", atStop, targetKilobytes);
     peakmemory::printLoad(out);

@@ -52,13 +52,15 @@ QByteArray entry(std::mt19937& random, int tab, int step) {
 
 QByteArray tab(std::mt19937& random, int number) {
     QByteArray text = "{\"entries\":[";
-    for (int step = 1; step <= 3; ++step) {
+    for (int step = 1; step <= 4; ++step) {
         text += (step > 1 ? "," : "") + entry(random, number, step);
     }
     return text + "],\"requestedIndex\":0,\"lastAccessed\":" + QByteArray::number(1700000000000LL + number) +
-           ",\"hidden\":false,\"searchMode\":null,\"userContextId\":0,\"attributes\":{},\"index\":3,"
+           ",\"scroll\":{\"scroll\":\"0,1234\"},\"formdata\":{\"id\":{\"comment\":\"" +
+           QByteArray("A comment typed into the page, kept by the session. ").repeated(9) +
+           "\"}},\"hidden\":false,\"searchMode\":null,\"userContextId\":0,\"attributes\":{},\"index\":4,"
            "\"image\":\"data:image/png;base64," +
-           randomBase64(random, 5000) + "\"}";
+           randomBase64(random, 4550) + "\"}";
 }
 
 // The session: windows of 1,000, 300 and 200 tabs, the second one selected, its 150th tab in front.
@@ -141,9 +143,9 @@ int main(int argc, char** argv) {
     const long long peak = peakmemory::statusKilobytes("VmHWM") - peakBefore;
     const long long after = peakmemory::statusKilobytes("VmRSS") - residentBefore;
 
-    const bool right = warmedUp && tab.url.value_or(QString()).contains(QStringLiteral("/path/1149/3?"));
+    const bool right = warmedUp && tab.url.value_or(QString()).contains(QStringLiteral("/path/1149/4?"));
     std::printf("heavy Firefox session: 1500 tabs, %.2f MB of JSON, %.2f MB compressed; front tab %s\n",
-                double(jsonBytes) / (1024.0 * 1024.0), double(fileBytes) / (1024.0 * 1024.0),
+                double(jsonBytes) / 1e6, double(fileBytes) / 1e6,
                 right ? "read right" : qPrintable(QStringLiteral("WRONG: ") + tab.url.value_or(tab.problem)));
     bool met = peakmemory::printFigure(stdout, "Firefox read peak", peak, peakTargetKilobytes);
     met = peakmemory::printFigure(stdout, "Firefox read after", after, afterTargetKilobytes) && met;

@@ -2,10 +2,8 @@
 
 #include "core/DecodingError.h"
 #include "core/JsonByteReader.h"
-#include "core/PrivateFile.h"
-#include "core/PrivateFileError.h"
 #include "platform/BrowserWindowTitle.h"
-#include "platform/HeapTrim.h"
+#include "platform/PageBuffer.h"
 #include "platform/WorkerRead.h"
 
 #include <QDir>
@@ -18,7 +16,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <variant>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -247,18 +244,23 @@ std::optional<QString> FirefoxSessionStore::profileFolder(const QString& firefox
     return marked ? marked : first;
 }
 
-std::optional<QByteArray> FirefoxSessionStore::decompress(const QByteArray& file) {
-    if (file.size() < headerBytes || std::memcmp(file.constData(), magic, magicBytes) != 0) {
+std::optional<PageBuffer> FirefoxSessionStore::decompress(QByteArrayView file) {
+    if (file.size() < headerBytes || std::memcmp(file.data(), magic, magicBytes) != 0) {
         return std::nullopt;
     }
-    const auto* size = reinterpret_cast<const unsigned char*>(file.constData() + magicBytes);
+    const auto* size = reinterpret_cast<const unsigned char*>(file.data() + magicBytes);
     const quint32 decodedBytes =
         quint32(size[0]) | (quint32(size[1]) << 8) | (quint32(size[2]) << 16) | (quint32(size[3]) << 24);
     if (decodedBytes == 0 || decodedBytes > maxDecodedBytes) {
         return std::nullopt;
     }
-    QByteArray decoded(qsizetype(decodedBytes), Qt::Uninitialized);
-    const int written = LZ4_decompress_safe(file.constData() + headerBytes, decoded.data(),
+    std::optional<PageBuffer> decoded;
+    try {
+        decoded.emplace(qsizetype(decodedBytes));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    const int written = LZ4_decompress_safe(file.data() + headerBytes, decoded->data(),
                                             int(file.size() - headerBytes), int(decodedBytes));
     // A file cut off while it was written decodes to less than it announced, or not at all.
     if (written != int(decodedBytes)) {
@@ -301,23 +303,15 @@ BrowserTab FirefoxSessionStore::tabFromSession(const QByteArray& json, const QSt
 }
 
 namespace {
-// The session's JSON from the file, or the failure to report. The compressed bytes are let go before
-// the JSON is handed back, so that a large session holds both only while it is decompressed.
-std::variant<QByteArray, BrowserTab> sessionJson(const QString& path) {
-    const BrowserTab unreadable = BrowserTab::failure(u"Firefox's session file could not be read"_s);
-    QByteArray file;
-    try {
-        // Opened without blocking and only when a regular file within the limit.
-        file = PrivateFile::read(path, FirefoxSessionStore::maxFileBytes);
-    } catch (const PrivateFileError&) {
-        return unreadable;
+// The session's JSON from the file, or none when the file cannot be read or decoded. Both are held in
+// pages of their own, given back to the system as they go (the heap would keep blocks this large), and
+// the compressed bytes go before the JSON is walked.
+std::optional<PageBuffer> sessionJson(const QString& path) {
+    std::optional<PageBuffer> file = PageBuffer::readFile(path, FirefoxSessionStore::maxFileBytes);
+    if (!file) {
+        return std::nullopt;
     }
-    std::optional<QByteArray> json = FirefoxSessionStore::decompress(file);
-    file = QByteArray();
-    if (!json) {
-        return unreadable;
-    }
-    return std::move(*json);
+    return FirefoxSessionStore::decompress(QByteArrayView(file->constData(), file->size()));
 }
 } // namespace
 
@@ -333,16 +327,11 @@ BrowserTab FirefoxSessionStore::readActiveTab(const QStringList& firefoxFolders,
         if (!QFile::exists(path)) {
             continue;
         }
-        BrowserTab tab = [&] {
-            std::variant<QByteArray, BrowserTab> json = sessionJson(path);
-            if (BrowserTab* failure = std::get_if<BrowserTab>(&json)) {
-                return *failure;
-            }
-            return tabFromSession(std::get<QByteArray>(json), windowTitle);
-        }();
-        // The file's buffers are large blocks: the heap they leave free goes back to the system.
-        HeapTrim::releaseFreeMemory();
-        return tab;
+        const std::optional<PageBuffer> json = sessionJson(path);
+        if (!json) {
+            return BrowserTab::failure(u"Firefox's session file could not be read"_s);
+        }
+        return tabFromSession(json->view(), windowTitle);
     }
     return BrowserTab::failure(anyProfile ? u"Firefox is not running (no session file)"_s
                                           : u"No Firefox profile found"_s);
