@@ -200,6 +200,29 @@ std::optional<BrowserTab> selectedTab(JsonByteReader& reader, const WindowPlaces
     }
     return BrowserTab{url, title, QString()};
 }
+
+// The tab of the window in front (no title), or of the first window whose title shows it, from the
+// places the pass over the session found.
+BrowserTab tabOfSession(JsonByteReader& reader, const SessionPlaces& session, const QString& windowTitle) {
+    if (session.windows.empty()) {
+        return BrowserTab::failure(u"Firefox has no open window"_s);
+    }
+    if (windowTitle.isEmpty()) {
+        const WindowPlaces& front =
+            session.windows[size_t(oneBasedIndex(session.selectedWindow, qsizetype(session.windows.size())))];
+        if (std::optional<BrowserTab> tab = selectedTab(reader, front)) {
+            return *tab;
+        }
+        return BrowserTab::failure(u"Firefox's front window shows no page"_s);
+    }
+    for (const WindowPlaces& window : session.windows) {
+        const std::optional<BrowserTab> tab = selectedTab(reader, window);
+        if (tab && browserwindowtitle::shows(windowTitle, tab->title, *tab->url)) {
+            return *tab;
+        }
+    }
+    return BrowserTab::failure(u"Firefox has not saved that tab yet"_s);
+}
 } // namespace
 
 FirefoxSessionStore::FirefoxSessionStore(QStringList firefoxFolders)
@@ -271,35 +294,16 @@ std::optional<PageBuffer> FirefoxSessionStore::decompress(QByteArrayView file) {
 
 BrowserTab FirefoxSessionStore::tabFromSession(const QByteArray& json, const QString& windowTitle) {
     // Walked in place, without a document of the whole session (which costs three times its text).
-    JsonByteReader reader(json);
-    SessionPlaces session;
     try {
+        JsonByteReader reader(json);
         if (reader.peekKind() != JsonByteReader::Kind::object) {
             return BrowserTab::failure(u"Firefox's session file could not be read"_s);
         }
-        session = SessionPlaces::read(reader);
+        return tabOfSession(reader, SessionPlaces::read(reader), windowTitle);
     } catch (const DecodingError&) {
+        // Text that is not JSON, or an index read on the way back that no double holds.
         return BrowserTab::failure(u"Firefox's session file could not be read"_s);
     }
-    if (session.windows.empty()) {
-        return BrowserTab::failure(u"Firefox has no open window"_s);
-    }
-    // The text was checked whole above: reading the few values again cannot fail.
-    if (windowTitle.isEmpty()) {
-        const WindowPlaces& front =
-            session.windows[size_t(oneBasedIndex(session.selectedWindow, qsizetype(session.windows.size())))];
-        if (std::optional<BrowserTab> tab = selectedTab(reader, front)) {
-            return *tab;
-        }
-        return BrowserTab::failure(u"Firefox's front window shows no page"_s);
-    }
-    for (const WindowPlaces& window : session.windows) {
-        const std::optional<BrowserTab> tab = selectedTab(reader, window);
-        if (tab && browserwindowtitle::shows(windowTitle, tab->title, *tab->url)) {
-            return *tab;
-        }
-    }
-    return BrowserTab::failure(u"Firefox has not saved that tab yet"_s);
 }
 
 namespace {

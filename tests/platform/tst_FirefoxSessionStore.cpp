@@ -175,9 +175,9 @@ private Q_SLOTS:
     }
 
     // Where the text is not JSON, the whole-document reader guessed (an escape JSON has not, a raw
-    // control character in a string) or gave up (bytes that are not UTF-8, in a text nobody reads):
-    // Firefox writes neither. Such a session is refused as damaged; stray bytes in a text are read as
-    // replacement characters.
+    // control character in a string) or gave up (bytes that are not UTF-8, a number beyond a double's
+    // range, in a member nobody reads): Firefox writes none of them. Such a session is refused as
+    // damaged; stray bytes are read as replacement characters, and a number only where it is needed.
     void judgesTextThatIsNotJsonByItself() {
         const QByteArray session = json("{'windows':[{'tabs':[{'entries':[{'url':'https://a/','title':'A'}],"
                                         "'image':'Back'}]}]}");
@@ -187,9 +187,16 @@ private Q_SLOTS:
             QCOMPARE(describe(documentReading(damaged, {})), u"url https://a/, title A"_s);
             QCOMPARE(describe(FirefoxSessionStore::tabFromSession(damaged, {})), unreadable);
         }
-        const QByteArray strayBytes = QByteArray(session).replace("Back", "B\xff\xfek");
-        QCOMPARE(describe(documentReading(strayBytes, {})), unreadable);
-        QCOMPARE(describe(FirefoxSessionStore::tabFromSession(strayBytes, {})), u"url https://a/, title A"_s);
+        // Stray bytes in a text, a number no double holds: refused by the whole-document reader even
+        // where nobody reads them, and here only where they are read.
+        for (const QByteArray& odd : {QByteArray(session).replace("Back", "B\xff\xfek"),
+                                      QByteArray(session).replace("\"Back\"", "1e400")}) {
+            QCOMPARE(describe(documentReading(odd, {})), unreadable);
+            QCOMPARE(describe(FirefoxSessionStore::tabFromSession(odd, {})), u"url https://a/, title A"_s);
+        }
+        const QByteArray oddIndex = QByteArray(session).replace("\"image\"", "\"index\":1e400,\"image\"");
+        QCOMPARE(describe(documentReading(oddIndex, {})), unreadable);
+        QCOMPARE(describe(FirefoxSessionStore::tabFromSession(oddIndex, {})), unreadable);
     }
 };
 
