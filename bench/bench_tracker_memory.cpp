@@ -128,21 +128,12 @@ int main(int argc, char** argv) {
     const double residentAfterSecondSave = residentMegabytes();
     const Memory afterPeriodicSaves = memoryNow();
     // The encoding the periodic save ran on this thread before it handed the writer a copy of the
-    // list: the same bytes, made here, with the buffer it reserved then.
+    // list: the same bytes, made here into one buffer.
     double encodedHere = 0;
     {
         const QList<AppUsageSession> made = tracker.todaySessions();
         const CompactSessionList kept(made);
-        qsizetype records = made.size();
-        for (const AppUsageSession& session : made) {
-            records += session.windowCaptures.size();
-        }
-        encodedHere = millisecondsOf([&] {
-            QByteArray buffer;
-            buffer.reserve(64 + records * 256);
-            benchmark::DoNotOptimize(
-                kept.dayFile(usageday::key(day), std::nullopt, nullptr, std::move(buffer)));
-        });
+        encodedHere = millisecondsOf([&] { benchmark::DoNotOptimize(kept.dayFile(usageday::key(day))); });
     }
     // The same of records already made, as the tracker saved before it kept the compact form.
     double backgroundOfRecords = 0;

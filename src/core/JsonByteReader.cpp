@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -182,6 +183,40 @@ QString JsonByteReader::readEscapedString() {
     syntaxError("unterminated string");
 }
 
+void JsonByteReader::skipString() {
+    if (const char* end = plainStringEnd()) {
+        m_p = end + 1;
+        return;
+    }
+    ++m_p; // the quote
+    // The checks of readEscapedString and appendEscape, at the same places.
+    while (m_p != m_end) {
+        const unsigned char ch = static_cast<unsigned char>(*m_p);
+        if (ch == '"') {
+            ++m_p;
+            return;
+        }
+        if (ch < 0x20) {
+            syntaxError("control character in a string");
+        }
+        if (ch != '\\') {
+            ++m_p;
+            continue;
+        }
+        ++m_p;
+        if (m_p == m_end) {
+            syntaxError("unterminated string");
+        }
+        const char escape = *m_p++;
+        if (escape == 'u') {
+            readHex4();
+        } else if (std::strchr("\"\\/bfnrt", escape) == nullptr || escape == '\0') {
+            syntaxError("invalid escape");
+        }
+    }
+    syntaxError("unterminated string");
+}
+
 void JsonByteReader::appendEscape(QString& text) {
     ++m_p; // the backslash
     if (m_p == m_end) {
@@ -269,7 +304,7 @@ void JsonByteReader::skipValue(int depth) {
         skipNumber();
         return;
     case Kind::string:
-        readString();
+        skipString();
         return;
     case Kind::array:
         readArrayHere([&](qsizetype) { skipValue(depth + 1); });
@@ -309,6 +344,19 @@ bool JsonByteReader::requiredBool(const JsonPlace& place) {
     expectKind(place, Kind::boolean, "Bool");
     const bool value = *m_p == 't';
     literal(value ? "true" : "false");
+    return value;
+}
+
+double JsonByteReader::requiredNumber(const JsonPlace& place) {
+    expectKind(place, Kind::number, "Number");
+    const char* start = m_p;
+    skipNumber();
+    bool ok = false;
+    const double value = QByteArray::fromRawData(start, m_p - start).toDouble(&ok);
+    if (!ok || !std::isfinite(value)) {
+        throw DecodingError(DecodingError::Kind::dataCorrupted, place.text(),
+                            QStringLiteral("The number does not fit a double"));
+    }
     return value;
 }
 

@@ -61,6 +61,16 @@ public:
     // After the document: fails unless only space follows.
     void finish();
 
+    // Where the reader stands: the byte offset of the next value (space before it skipped). A reader
+    // may come back to a value it skipped with seek(): a caller that walks a large document once may
+    // note where the few values it wants begin and read only those.
+    qsizetype offset() {
+        skipSpace();
+        return m_p - m_begin;
+    }
+    // Goes to an offset offset() gave on the same bytes.
+    void seek(qsizetype offset) { m_p = m_begin + qBound(qsizetype(0), offset, qsizetype(m_end - m_begin)); }
+
     // The next value, which must be an array: calls handler(index) once per element, which must read
     // exactly that element.
     template <typename Handler>
@@ -80,6 +90,8 @@ public:
     // None for null.
     std::optional<QString> optionalString(const JsonPlace& place);
     bool requiredBool(const JsonPlace& place);
+    // The number as a double; one beyond its range fails with dataCorrupted.
+    double requiredNumber(const JsonPlace& place);
     // A string of "8-4-4-4-12" hexadecimal digits; anything else fails with dataCorrupted.
     QUuid requiredUuid(const JsonPlace& place);
     // A required string handed to use(QStringView) and use's result returned; a string of at most 32
@@ -126,6 +138,8 @@ private:
     QString readString();
     // Just past the opening quote of a string that is not plain: its text, escapes decoded.
     QString readEscapedString();
+    // At an opening quote: past the string's closing quote, its escapes checked, no text made.
+    void skipString();
     // At a backslash inside a string: appends the character it escapes.
     void appendEscape(QString& text);
     void skipNumber();

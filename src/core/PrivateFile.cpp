@@ -108,9 +108,14 @@ QByteArray PrivateFile::read(const QString& path, qint64 maximumBytes) {
 }
 
 void PrivateFile::write(const QString& path, const QByteArray& bytes) {
+    write(path, [&bytes](const Sink& sink) { sink(QByteArrayView(bytes)); });
+}
+
+void PrivateFile::write(const QString& path, const std::function<void(const Sink& write)>& produce) {
     const QString target = writeTarget(path);
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: the pieces are written as they come, without a copy in a buffer of the file's own.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         throw PrivateFileError(PrivateFileError::Kind::unwritable, file.errorString());
     }
     // The temporary file, which becomes the file: the user's alone, whatever the umask.
@@ -119,10 +124,18 @@ void PrivateFile::write(const QString& path, const QByteArray& bytes) {
         file.cancelWriting();
         throw PrivateFileError(PrivateFileError::Kind::unwritable, systemReason(error));
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
+    const auto fail = [&file](const QString& reason) {
         file.cancelWriting();
         throw PrivateFileError(PrivateFileError::Kind::unwritable, reason);
+    };
+    // QSaveFile::~QSaveFile removes the temporary file when `produce` throws.
+    produce([&file, &fail](QByteArrayView piece) {
+        if (!piece.isEmpty() && file.write(piece.data(), piece.size()) != piece.size()) {
+            fail(file.errorString());
+        }
+    });
+    if (!file.commit()) {
+        fail(file.errorString());
     }
     syncFolder(QFileInfo(target).absolutePath());
 }

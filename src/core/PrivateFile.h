@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <functional>
 
 // The application's own data files (usage days, day plans) hold window titles, addresses and plans:
 // they are written for the user alone (0600, in 0700 folders), and whatever stands at their path is
@@ -17,6 +20,12 @@ public:
     // flushed. A link at the path is written through only when its target lies in the same folder;
     // otherwise outsideFolder. Throws unwritable with the system's reason.
     static void write(const QString& path, const QByteArray& bytes);
+    // Receives the next piece of a file being written.
+    using Sink = std::function<void(QByteArrayView piece)>;
+    // The same, with the bytes made by `produce`, which hands them to its sink piece by piece as it
+    // makes them: a large file is written without being whole in memory. The file is replaced only
+    // once `produce` has returned; when it throws, the old file stays and the exception goes on.
+    static void write(const QString& path, const std::function<void(const Sink& write)>& produce);
     // Throws outsideFolder when the path is a link that write() would refuse to write through, so
     // that a reader may treat such a file as unusable before it counts on saving it again.
     static void requireWritableTarget(const QString& path);

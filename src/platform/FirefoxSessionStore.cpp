@@ -1,19 +1,22 @@
 #include "platform/FirefoxSessionStore.h"
 
+#include "core/DecodingError.h"
+#include "core/JsonByteReader.h"
 #include "platform/BrowserWindowTitle.h"
+#include "platform/PageBuffer.h"
 #include "platform/WorkerRead.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <lz4.h>
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -55,28 +58,170 @@ QString resolve(const QString& folder, const QString& path, bool relative) {
     return relative ? QDir(folder).filePath(path) : path;
 }
 
-int oneBasedIndex(const QJsonObject& object, const QString& key, qsizetype count) {
+// A value of the session as QJsonValue::toInt(1) takes it: a whole number within int's range, else 1.
+int wholeOrOne(const std::optional<double>& number) {
+    if (!number || !(*number >= double(INT_MIN) && *number <= double(INT_MAX)) ||
+        *number != std::trunc(*number)) {
+        return 1;
+    }
+    return int(*number);
+}
+
+int oneBasedIndex(const std::optional<double>& number, qsizetype count) {
     // Firefox counts from 1; a missing or odd index means the first.
-    const int index = object.value(key).toInt(1);
+    const int index = wholeOrOne(number);
     return index >= 1 && index <= count ? index - 1 : 0;
 }
 
-std::optional<BrowserTab> selectedTab(const QJsonObject& window) {
-    const QJsonArray tabs = window.value(u"tabs"_s).toArray();
-    if (tabs.isEmpty()) {
+// The next value when it is a number; anything else is skipped and gives none.
+std::optional<double> numberOrNone(JsonByteReader& reader, const JsonPlace& place) {
+    if (reader.peekKind() != JsonByteReader::Kind::number) {
+        reader.skipValue();
         return std::nullopt;
     }
-    const QJsonObject tab = tabs.at(oneBasedIndex(window, u"selected"_s, tabs.size())).toObject();
-    const QJsonArray entries = tab.value(u"entries"_s).toArray();
-    if (entries.isEmpty()) {
+    return reader.requiredNumber(place);
+}
+
+// The next value when it is a string; anything else is skipped and gives an empty text.
+QString stringOrEmpty(JsonByteReader& reader, const JsonPlace& place) {
+    if (reader.peekKind() != JsonByteReader::Kind::string) {
+        reader.skipValue();
+        return QString();
+    }
+    return reader.requiredString(place);
+}
+
+// Where the elements of an array begin (none when the value is not an array), the array skipped.
+std::vector<qsizetype> elementOffsets(JsonByteReader& reader, const JsonPlace& place) {
+    std::vector<qsizetype> offsets;
+    if (reader.peekKind() != JsonByteReader::Kind::array) {
+        reader.skipValue();
+        return offsets;
+    }
+    reader.readArray(place, [&](qsizetype) {
+        offsets.push_back(reader.offset());
+        reader.skipValue();
+    });
+    return offsets;
+}
+
+// Reads the object at the reader's place with handler(key), or skips a value of another kind (which
+// the session's reader took as an empty object). A key given twice counts with its last value.
+template <typename Handler>
+void readObjectOrSkip(JsonByteReader& reader, const JsonPlace& place, Handler&& handler) {
+    if (reader.peekKind() != JsonByteReader::Kind::object) {
+        reader.skipValue();
+        return;
+    }
+    reader.readObject(place, handler);
+}
+
+// What the session says of a window: where its tabs begin and which one is selected.
+struct WindowPlaces {
+    std::vector<qsizetype> tabs;
+    std::optional<double> selected;
+};
+
+// The session's windows, from one pass over the whole text that checks it is JSON and keeps only the
+// places of the tabs: a session of a thousand tabs is a few kilobytes of them. Throws DecodingError
+// for text that is not JSON or not an object.
+struct SessionPlaces {
+    std::vector<WindowPlaces> windows;
+    std::optional<double> selectedWindow;
+
+    static SessionPlaces read(JsonByteReader& reader) {
+        const JsonPlace root;
+        SessionPlaces session;
+        reader.readObject(root, [&](const QByteArray& key) {
+            if (key == "windows") {
+                session.windows.clear();
+                if (reader.peekKind() != JsonByteReader::Kind::array) {
+                    reader.skipValue();
+                    return;
+                }
+                reader.readArray(root, [&](qsizetype) {
+                    WindowPlaces& window = session.windows.emplace_back();
+                    readObjectOrSkip(reader, root, [&](const QByteArray& member) {
+                        if (member == "tabs") {
+                            window.tabs = elementOffsets(reader, root);
+                        } else if (member == "selected") {
+                            window.selected = numberOrNone(reader, root);
+                        } else {
+                            reader.skipValue();
+                        }
+                    });
+                });
+            } else if (key == "selectedWindow") {
+                session.selectedWindow = numberOrNone(reader, root);
+            } else {
+                reader.skipValue();
+            }
+        });
+        reader.finish();
+        return session;
+    }
+};
+
+// The current entry of the window's selected tab, read where the pass above found that tab.
+std::optional<BrowserTab> selectedTab(JsonByteReader& reader, const WindowPlaces& window) {
+    if (window.tabs.empty()) {
         return std::nullopt;
     }
-    const QJsonObject entry = entries.at(oneBasedIndex(tab, u"index"_s, entries.size())).toObject();
-    const QString url = entry.value(u"url"_s).toString();
+    const JsonPlace place;
+    reader.seek(window.tabs[size_t(oneBasedIndex(window.selected, qsizetype(window.tabs.size())))]);
+    std::vector<qsizetype> entries;
+    std::optional<double> index;
+    readObjectOrSkip(reader, place, [&](const QByteArray& key) {
+        if (key == "entries") {
+            entries = elementOffsets(reader, place);
+        } else if (key == "index") {
+            index = numberOrNone(reader, place);
+        } else {
+            reader.skipValue();
+        }
+    });
+    if (entries.empty()) {
+        return std::nullopt;
+    }
+    reader.seek(entries[size_t(oneBasedIndex(index, qsizetype(entries.size())))]);
+    QString url;
+    QString title;
+    readObjectOrSkip(reader, place, [&](const QByteArray& key) {
+        if (key == "url") {
+            url = stringOrEmpty(reader, place);
+        } else if (key == "title") {
+            title = stringOrEmpty(reader, place);
+        } else {
+            reader.skipValue();
+        }
+    });
     if (url.isEmpty()) {
         return std::nullopt;
     }
-    return BrowserTab{url, entry.value(u"title"_s).toString(), QString()};
+    return BrowserTab{url, title, QString()};
+}
+
+// The tab of the window in front (no title), or of the first window whose title shows it, from the
+// places the pass over the session found.
+BrowserTab tabOfSession(JsonByteReader& reader, const SessionPlaces& session, const QString& windowTitle) {
+    if (session.windows.empty()) {
+        return BrowserTab::failure(u"Firefox has no open window"_s);
+    }
+    if (windowTitle.isEmpty()) {
+        const WindowPlaces& front =
+            session.windows[size_t(oneBasedIndex(session.selectedWindow, qsizetype(session.windows.size())))];
+        if (std::optional<BrowserTab> tab = selectedTab(reader, front)) {
+            return *tab;
+        }
+        return BrowserTab::failure(u"Firefox's front window shows no page"_s);
+    }
+    for (const WindowPlaces& window : session.windows) {
+        const std::optional<BrowserTab> tab = selectedTab(reader, window);
+        if (tab && browserwindowtitle::shows(windowTitle, tab->title, *tab->url)) {
+            return *tab;
+        }
+    }
+    return BrowserTab::failure(u"Firefox has not saved that tab yet"_s);
 }
 } // namespace
 
@@ -122,18 +267,23 @@ std::optional<QString> FirefoxSessionStore::profileFolder(const QString& firefox
     return marked ? marked : first;
 }
 
-std::optional<QByteArray> FirefoxSessionStore::decompress(const QByteArray& file) {
-    if (file.size() < headerBytes || std::memcmp(file.constData(), magic, magicBytes) != 0) {
+std::optional<PageBuffer> FirefoxSessionStore::decompress(QByteArrayView file) {
+    if (file.size() < headerBytes || std::memcmp(file.data(), magic, magicBytes) != 0) {
         return std::nullopt;
     }
-    const auto* size = reinterpret_cast<const unsigned char*>(file.constData() + magicBytes);
+    const auto* size = reinterpret_cast<const unsigned char*>(file.data() + magicBytes);
     const quint32 decodedBytes =
         quint32(size[0]) | (quint32(size[1]) << 8) | (quint32(size[2]) << 16) | (quint32(size[3]) << 24);
     if (decodedBytes == 0 || decodedBytes > maxDecodedBytes) {
         return std::nullopt;
     }
-    QByteArray decoded(qsizetype(decodedBytes), Qt::Uninitialized);
-    const int written = LZ4_decompress_safe(file.constData() + headerBytes, decoded.data(),
+    std::optional<PageBuffer> decoded;
+    try {
+        decoded.emplace(qsizetype(decodedBytes));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    const int written = LZ4_decompress_safe(file.data() + headerBytes, decoded->data(),
                                             int(file.size() - headerBytes), int(decodedBytes));
     // A file cut off while it was written decodes to less than it announced, or not at all.
     if (written != int(decodedBytes)) {
@@ -143,31 +293,31 @@ std::optional<QByteArray> FirefoxSessionStore::decompress(const QByteArray& file
 }
 
 BrowserTab FirefoxSessionStore::tabFromSession(const QByteArray& json, const QString& windowTitle) {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    // Walked in place, without a document of the whole session (which costs three times its text).
+    try {
+        JsonByteReader reader(json);
+        if (reader.peekKind() != JsonByteReader::Kind::object) {
+            return BrowserTab::failure(u"Firefox's session file could not be read"_s);
+        }
+        return tabOfSession(reader, SessionPlaces::read(reader), windowTitle);
+    } catch (const DecodingError&) {
+        // Text that is not JSON, or an index read on the way back that no double holds.
         return BrowserTab::failure(u"Firefox's session file could not be read"_s);
     }
-    const QJsonArray windows = document.object().value(u"windows"_s).toArray();
-    if (windows.isEmpty()) {
-        return BrowserTab::failure(u"Firefox has no open window"_s);
-    }
-    if (windowTitle.isEmpty()) {
-        const QJsonObject front =
-            windows.at(oneBasedIndex(document.object(), u"selectedWindow"_s, windows.size())).toObject();
-        if (std::optional<BrowserTab> tab = selectedTab(front)) {
-            return *tab;
-        }
-        return BrowserTab::failure(u"Firefox's front window shows no page"_s);
-    }
-    for (const QJsonValue& window : windows) {
-        const std::optional<BrowserTab> tab = selectedTab(window.toObject());
-        if (tab && browserwindowtitle::shows(windowTitle, tab->title, *tab->url)) {
-            return *tab;
-        }
-    }
-    return BrowserTab::failure(u"Firefox has not saved that tab yet"_s);
 }
+
+namespace {
+// The session's JSON from the file, or none when the file cannot be read or decoded. Both are held in
+// pages of their own, given back to the system as they go (the heap would keep blocks this large), and
+// the compressed bytes go before the JSON is walked.
+std::optional<PageBuffer> sessionJson(const QString& path) {
+    std::optional<PageBuffer> file = PageBuffer::readFile(path, FirefoxSessionStore::maxFileBytes);
+    if (!file) {
+        return std::nullopt;
+    }
+    return FirefoxSessionStore::decompress(QByteArrayView(file->constData(), file->size()));
+}
+} // namespace
 
 BrowserTab FirefoxSessionStore::readActiveTab(const QStringList& firefoxFolders, const QString& windowTitle) {
     bool anyProfile = false;
@@ -178,18 +328,14 @@ BrowserTab FirefoxSessionStore::readActiveTab(const QStringList& firefoxFolders,
         }
         anyProfile = true;
         const QString path = QDir(*profile).filePath(u"sessionstore-backups/recovery.jsonlz4"_s);
-        QFile file(path);
-        if (!file.exists()) {
+        if (!QFile::exists(path)) {
             continue;
         }
-        if (file.size() > maxFileBytes || !file.open(QIODevice::ReadOnly)) {
-            return BrowserTab::failure(u"Firefox's session file could not be read"_s);
-        }
-        const std::optional<QByteArray> json = decompress(file.readAll());
+        const std::optional<PageBuffer> json = sessionJson(path);
         if (!json) {
             return BrowserTab::failure(u"Firefox's session file could not be read"_s);
         }
-        return tabFromSession(*json, windowTitle);
+        return tabFromSession(json->view(), windowTitle);
     }
     return BrowserTab::failure(anyProfile ? u"Firefox is not running (no session file)"_s
                                           : u"No Firefox profile found"_s);

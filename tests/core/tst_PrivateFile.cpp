@@ -1,5 +1,6 @@
 // Private data files: only regular files within the limit are read, never blocking on a FIFO or
-// a device; writes land 0600 in 0700 folders and never through a link that leaves the folder.
+// a device; writes land 0600 in 0700 folders, whole or not at all, and never through a link that
+// leaves the folder.
 #include "support/TestMain.h"
 
 #include "core/PrivateFile.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <stdexcept>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -85,6 +88,53 @@ private slots:
         PrivateFile::write(path, "{\"a\":1}");
         QCOMPARE(modeOf(path), mode_t(0600));
         QCOMPARE(PrivateFile::read(path, 100), QByteArray("{\"a\":1}"));
+    }
+
+    // A file made piece by piece goes to the disk as the pieces come (the temporary file grows with
+    // them), and replaces the old one only once it is whole: when its making fails, the old file stays
+    // as it was and nothing is left beside it.
+    void writesPiecesAsTheyComeAndOnlyAWholeFileReplacesTheOld() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("day.json"));
+        PrivateFile::write(path, "old");
+        // The size of the file being written in the folder, through its descriptor (the temporary
+        // file may have no name until it is put in place); -1 when none is open.
+        const auto aside = [&dir] {
+            const QFileInfoList descriptors =
+                QDir(QStringLiteral("/proc/self/fd"))
+                    .entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden);
+            for (const QFileInfo& descriptor : descriptors) {
+                const QString target = descriptor.symLinkTarget();
+                if (target.startsWith(dir.path() + u'/') && !target.endsWith(QStringLiteral("/day.json"))) {
+                    return QFileInfo(descriptor.absoluteFilePath()).size();
+                }
+            }
+            return qint64(-1);
+        };
+        const QByteArray piece(256 * 1024, 'p');
+        const auto produce = [&](const PrivateFile::Sink& write, bool fail) {
+            for (int i = 1; i <= 4; ++i) {
+                write(piece);
+                QCOMPARE(aside(), i * piece.size());
+                QCOMPARE(PrivateFile::read(path, 100), QByteArray("old"));
+            }
+            if (fail) {
+                throw std::runtime_error("the making failed");
+            }
+            write(QByteArrayView("end"));
+        };
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error,
+            PrivateFile::write(path, [&](const PrivateFile::Sink& write) { produce(write, true); }));
+        QCOMPARE(PrivateFile::read(path, 100), QByteArray("old"));
+        QCOMPARE(aside(), -1);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("day.json")});
+
+        PrivateFile::write(path, [&](const PrivateFile::Sink& write) { produce(write, false); });
+        QCOMPARE(PrivateFile::read(path, 2 << 20), piece.repeated(4) + "end");
+        QCOMPARE(modeOf(path), mode_t(0600));
+        QCOMPARE(aside(), -1);
     }
 
     void neverWritesThroughALinkOutOfTheFolder() {

@@ -53,11 +53,19 @@ void syncDirectory(const QString& path) {
     }
 }
 
-// Replaces the file with the bytes (0600, written aside, flushed, renamed into place, the folder
-// flushed); never through a link that leads out of the folder.
-void writeDayFile(const QString& path, const QByteArray& bytes) {
+// Replaces the file with the bytes the encoder writes (0600, written aside as they come, flushed,
+// renamed into place, the folder flushed); never through a link that leads out of the folder. How many
+// bytes were written.
+qint64 writeDayFile(const QString& path, const AppUsageStorageService::Encoder& encode) {
+    qint64 written = 0;
     try {
-        PrivateFile::write(path, bytes);
+        PrivateFile::write(path, [&encode, &written](const PrivateFile::Sink& sink) {
+            encode([&sink, &written](QByteArrayView piece) {
+                sink(piece);
+                written += piece.size();
+            });
+        });
+        return written;
     } catch (const PrivateFileError& error) {
         throw UsageStorageError(UsageStorageError::Kind::unwritable, path, error.detail());
     }
@@ -170,23 +178,22 @@ void AppUsageStorageService::prepareWrite(QDate day) {
 
 void AppUsageStorageService::save(const QList<AppUsageSession>& sessions, QDate day) {
     const UsageDayFile data{usageday::key(day), sessions};
-    saveEncoded(data.toJson(), day);
+    saveEncoded([&data](const PrivateFile::Sink& write) { data.write(write); }, day);
 }
 
-void AppUsageStorageService::saveEncoded(const QByteArray& bytes, QDate day) {
+void AppUsageStorageService::saveEncoded(const Encoder& encode, QDate day) {
     waitForWrites();
     prepareWrite(day);
-    writeDayFile(filePath(day), bytes);
+    writeDayFile(filePath(day), encode);
     m_readable.insert(day);
     m_unreadable.remove(day);
 }
 
 void AppUsageStorageService::saveInBackground(const QList<AppUsageSession>& sessions, QDate day,
                                               QObject* context, WriteDone done) {
-    // Encoded here: the buffer then comes from this thread's heap and goes back to it (a buffer made
-    // on the writer thread would leave its own heap arena a few megabytes larger for good).
-    Encoder encode = [bytes = UsageDayFile{usageday::key(day), sessions}.toJson()]() mutable {
-        return std::move(bytes);
+    // The list is shared, not copied: the caller's copy detaches when it changes.
+    Encoder encode = [data = UsageDayFile{usageday::key(day), sessions}](const PrivateFile::Sink& write) {
+        data.write(write);
     };
     saveEncodedInBackground(std::move(encode), day, context, std::move(done));
 }
@@ -215,26 +222,19 @@ void AppUsageStorageService::saveEncodedInBackground(Encoder encode, QDate day, 
     }
     m_writer->start([path = filePath(day), encode = std::move(encode), ends, write]() mutable {
         std::optional<UsageStorageError> failure;
-        QByteArray bytes;
+        qint64 size = 0;
         try {
-            bytes = encode();
+            size = writeDayFile(path, encode);
+        } catch (const UsageStorageError& error) {
+            failure = error;
         } catch (const std::exception& error) {
             failure = UsageStorageError(UsageStorageError::Kind::unwritable, path, Error::describe(error));
         }
         // What the encoding read is let go at once: the list it shared is the caller's again.
         encode = nullptr;
-        const qsizetype size = bytes.size();
-        if (!failure) {
-            try {
-                writeDayFile(path, bytes);
-            } catch (const UsageStorageError& error) {
-                failure = error;
-            }
-        }
-        bytes = QByteArray();
         if (size >= trimAfterBytes) {
-            // The buffer's pages would stay in this thread's heap arena (glibc raises its threshold
-            // for returning memory after each large block it frees) until the next save.
+            // A large file leaves free heap behind in this thread's arena (its piece buffer and the
+            // texts made while encoding), which glibc keeps until the next save.
             HeapTrim::releaseFreeMemory();
         }
         // Back on the storage's thread; the storage waits for this thread before `ends` goes, and an

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PrivateFile.h"
 #include "services/usage/AppUsageSession.h"
 #include "services/usage/UsageStorageError.h"
 
@@ -48,26 +49,26 @@ public:
     // Writes the list as the day's file, replacing it as a whole: written aside, flushed, renamed into
     // place, and the folder flushed, so a power cut leaves the old or the new file.
     void save(const QList<AppUsageSession>& sessions, QDate day);
-    // Like save(), but only the checks and the encoding run on the calling thread: the write, its
-    // flushes and the rename run on the storage's own writer thread (a flush to disk can take tens of
-    // milliseconds on a busy machine), one write after the other in the order asked. Every other
-    // member waits for the writes asked before it, so a read sees them and a delete is not undone by
-    // one still running. `done` runs on the calling thread's event loop once the write has ended, with
-    // its error if it failed; not when `context` is gone by then. Failures of the checks (the folder,
-    // an unreadable day) are thrown at once, like save().
+    // Like save(), but only the checks run on the calling thread: the encoding, the write, its flushes
+    // and the rename run on the storage's own writer thread (a flush to disk can take tens of
+    // milliseconds on a busy machine), one write after the other in the order asked; the list is
+    // shared with the caller, who may change its own meanwhile. Every other member waits for the
+    // writes asked before it, so a read sees them and a delete is not undone by one still running.
+    // `done` runs on the calling thread's event loop once the write has ended, with its error if it
+    // failed; not when `context` is gone by then. Failures of the checks (the folder, an unreadable
+    // day) are thrown at once, like save().
     using WriteDone = std::function<void(const std::optional<UsageStorageError>& error)>;
     void saveInBackground(const QList<AppUsageSession>& sessions, QDate day, QObject* context,
                           WriteDone done);
-    // save() of a day file already encoded (what UsageDayFile::toJson, or CompactSessionList::dayFile,
-    // writes of that day's sessions).
-    void saveEncoded(const QByteArray& bytes, QDate day);
-    // saveInBackground() of a day file that `encode` makes on the writer thread: it must read only
+    // Writes a day file's bytes (what UsageDayFile::write, or CompactSessionList::writeDayFile, hands
+    // on of that day's sessions) into the sink, piece by piece as it makes them: the file is written
+    // as they come and is never whole in memory.
+    using Encoder = std::function<void(const PrivateFile::Sink& write)>;
+    // save() of the day file that `encode` writes.
+    void saveEncoded(const Encoder& encode, QDate day);
+    // saveInBackground() of the day file that `encode` writes on the writer thread: it must read only
     // what nothing changes meanwhile (a copy of the compact list), and is destroyed there once it has
-    // run. It should write into a buffer reserved on the calling thread (CompactSessionList::
-    // dayFileBuffer): a block made on the writer thread stays in that thread's heap arena, which
-    // keeps the pages at its end for good. Once a large file is written the writer gives the freed
-    // heap back to the system, so that the buffer does not stay resident until the next save.
-    using Encoder = std::function<QByteArray()>;
+    // run. Once a large file is written the writer gives the freed heap back to the system.
     void saveEncodedInBackground(Encoder encode, QDate day, QObject* context, WriteDone done);
     // A day file at least this large is followed by a trim of the heap.
     static constexpr qsizetype trimAfterBytes = 1024 * 1024;

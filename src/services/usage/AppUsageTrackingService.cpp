@@ -230,48 +230,38 @@ void AppUsageTrackingService::save(bool todayInBackground) {
         earlierSaved = saveEarlierDays(todayStart);
     }
     try {
-        // Today's file is written straight from the compact form, without making the records, into a
-        // buffer sized from the last save (the sessions since add their share).
+        // Today's file is written straight from the compact form, without making the records, into
+        // the file piece by piece: never whole in memory.
         const QString date = usageday::key(today);
-        const qsizetype expected = m_lastSave.sessions > 0
-                                       ? m_lastSave.bytes / m_lastSave.sessions * m_todaySessions.size() +
-                                             m_lastSave.bytes / 32 + 4096
-                                       : 0;
         if (todayInBackground) {
             // The writer thread encodes a copy of the list: it shares the data, and the next session
             // appended here gives this list a copy of its own, so the copy never changes under it.
-            // Its buffer is reserved here, in this thread's heap (see dayFileBuffer).
-            auto outcome = std::make_shared<SaveSize>();
+            auto written = std::make_shared<qsizetype>(0);
             AppUsageStorageService::Encoder encode = [sessions = m_todaySessions, date, todayStart,
-                                                      buffer =
-                                                          m_todaySessions.dayFileBuffer(todayStart, expected),
-                                                      outcome]() mutable {
-                QByteArray bytes = sessions.dayFile(date, todayStart, &outcome->sessions, std::move(buffer));
-                outcome->bytes = bytes.size();
-                return bytes;
+                                                      written](const PrivateFile::Sink& write) {
+                *written = sessions.writeDayFile(date, write, todayStart);
             };
             // The storage calls it only while its context, this tracker, lives.
-            AppUsageStorageService::WriteDone written =
-                [this, outcome, earlierSaved](const std::optional<UsageStorageError>& error) {
-                    m_lastSave = *outcome;
+            AppUsageStorageService::WriteDone ended =
+                [this, written, earlierSaved](const std::optional<UsageStorageError>& error) {
                     if (error) {
                         saveFailed(Error::describe(*error));
                     } else {
-                        tracking(QStringLiteral("Saved %1 sessions to disk").arg(outcome->sessions));
+                        tracking(QStringLiteral("Saved %1 sessions to disk").arg(*written));
                         if (earlierSaved) {
                             setSaveError({});
                         }
                     }
                 };
-            m_storage.saveEncodedInBackground(std::move(encode), today, this, std::move(written));
+            m_storage.saveEncodedInBackground(std::move(encode), today, this, std::move(ended));
         } else {
-            SaveSize size;
-            const QByteArray bytes = m_todaySessions.dayFile(
-                date, todayStart, &size.sessions, m_todaySessions.dayFileBuffer(todayStart, expected));
-            size.bytes = bytes.size();
-            m_lastSave = size;
-            m_storage.saveEncoded(bytes, today);
-            tracking(QStringLiteral("Saved %1 sessions to disk").arg(size.sessions));
+            qsizetype written = 0;
+            m_storage.saveEncoded(
+                [this, &date, todayStart, &written](const PrivateFile::Sink& write) {
+                    written = m_todaySessions.writeDayFile(date, write, todayStart);
+                },
+                today);
+            tracking(QStringLiteral("Saved %1 sessions to disk").arg(written));
             if (earlierSaved) {
                 setSaveError({});
             }

@@ -120,17 +120,10 @@ private:
     WindowTitleCaptureService& m_titleCapture;
     const SettingsStore& m_settings;
 
-    // The size of the last day file written, which sizes the next one's buffer.
-    struct SaveSize {
-        qsizetype bytes = 0;
-        qsizetype sessions = 0;
-    };
-
     bool m_isTracking = false;
     bool m_isUserIdle = false;
     std::optional<AppUsageSession> m_currentSession;
     CompactSessionList m_todaySessions;
-    SaveSize m_lastSave;
     // The day whose file todaySessions holds whole (see holdsStoredDay); invalid when none.
     QDate m_heldDay;
     std::optional<QString> m_currentClickUpTaskId;

@@ -376,29 +376,21 @@ bool startsAtOrAfter(std::optional<qint64> from, bool validStart, qint64 start) 
 }
 } // namespace
 
-QByteArray CompactSessionList::dayFileBuffer(std::optional<qint64> from, qsizetype expectedBytes) const {
-    qsizetype records = 0;
-    if (expectedBytes <= 0) {
-        for (const Session& stored : m_data->sessions) {
-            if (startsAtOrAfter(from, stored.startForm == TimeForm::valid, stored.startTime)) {
-                records += 1 + stored.captureCount;
-            }
-        }
+QByteArray CompactSessionList::dayFile(const QString& date, std::optional<qint64> from,
+                                       qsizetype* written) const {
+    QByteArray bytes;
+    const qsizetype sessions = writeDayFile(
+        date, [&bytes](QByteArrayView piece) { bytes.append(piece); }, from);
+    if (written) {
+        *written = sessions;
     }
-    // Reserved once, so that the buffer does not grow (each growth leaves a larger block behind in the
-    // heap): about what a record takes with a title and an address, when nothing better is known.
-    QByteArray buffer;
-    buffer.reserve(expectedBytes > 0 ? expectedBytes : 64 + records * 320);
-    return buffer;
+    return bytes;
 }
 
-QByteArray CompactSessionList::dayFile(const QString& date, std::optional<qint64> from, qsizetype* written,
-                                       QByteArray buffer) const {
+qsizetype CompactSessionList::writeDayFile(const QString& date, const UsageDayWriter::Sink& sink,
+                                           std::optional<qint64> from, qsizetype pieceBytes) const {
     const Data& data = *m_data;
-    if (buffer.capacity() == 0) {
-        buffer = dayFileBuffer(from);
-    }
-    UsageDayWriter writer(date, std::move(buffer));
+    UsageDayWriter writer(date, sink, pieceBytes);
     qsizetype sessions = 0;
     for (const Session& stored : data.sessions) {
         if (startsAtOrAfter(from, stored.startForm == TimeForm::valid, stored.startTime)) {
@@ -406,8 +398,6 @@ QByteArray CompactSessionList::dayFile(const QString& date, std::optional<qint64
             ++sessions;
         }
     }
-    if (written) {
-        *written = sessions;
-    }
-    return writer.finish();
+    writer.finish();
+    return sessions;
 }

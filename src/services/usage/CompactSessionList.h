@@ -2,6 +2,7 @@
 
 #include "services/usage/AppUsageSession.h"
 #include "services/usage/UsageDayDigest.h"
+#include "services/usage/UsageDayWriter.h"
 #include "services/usage/UsageStringTable.h"
 
 #include <QDate>
@@ -49,16 +50,14 @@ public:
     // The day file of that day key (see UsageDayFile) holding the sessions that started at or after
     // `from` (milliseconds since 1970; all of them when not given), in the order appended: the bytes
     // UsageDayFile::toJson writes of their records, written without making the records. `written`
-    // receives how many sessions it holds. It is written into `buffer`, whose reserved room is used
-    // (one from dayFileBuffer() when it has none), and the bytes are the same whatever its room.
+    // receives how many sessions it holds.
     QByteArray dayFile(const QString& date, std::optional<qint64> from = std::nullopt,
-                       qsizetype* written = nullptr, QByteArray buffer = {}) const;
-    // An empty buffer reserved for that day file: `expectedBytes` when given (the size of the last
-    // save, scaled to the sessions since), else an estimate from the counts. The heap of the thread
-    // that makes it holds it, also when another thread fills and frees it: the periodic save makes it
-    // on the GUI thread, whose heap the writer's trim gives back, as a writer thread's own heap arena
-    // would keep the pages of its last large block for good.
-    QByteArray dayFileBuffer(std::optional<qint64> from = std::nullopt, qsizetype expectedBytes = 0) const;
+                       qsizetype* written = nullptr) const;
+    // The same bytes handed to the sink in pieces of about that size (see UsageDayWriter), so that
+    // the file is never whole in memory; how many sessions it holds.
+    qsizetype writeDayFile(const QString& date, const UsageDayWriter::Sink& sink,
+                           std::optional<qint64> from = std::nullopt,
+                           qsizetype pieceBytes = UsageDayWriter::defaultPieceBytes) const;
 
 private:
     // Whether a time is there and valid, beside its milliseconds.

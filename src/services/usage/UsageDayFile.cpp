@@ -165,7 +165,14 @@ QByteArray UsageDayFile::toJson() const {
     for (const AppUsageSession& session : sessions) {
         captures += session.windowCaptures.size();
     }
-    UsageDayWriter writer(date, 64 + sessions.size() * 256 + captures * 256);
+    QByteArray bytes;
+    bytes.reserve(64 + sessions.size() * 256 + captures * 256);
+    write([&bytes](QByteArrayView piece) { bytes.append(piece); });
+    return bytes;
+}
+
+qint64 UsageDayFile::write(const UsageDayWriter::Sink& sink, qsizetype pieceBytes) const {
+    UsageDayWriter writer(date, sink, pieceBytes);
     for (const AppUsageSession& session : sessions) {
         writer.appendSession(RecordedSession(session));
     }

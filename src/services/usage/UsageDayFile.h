@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/usage/AppUsageSession.h"
+#include "services/usage/UsageDayWriter.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,7 +18,11 @@ struct UsageDayFile {
     QString date;
     QList<AppUsageSession> sessions;
 
+    // The whole file in memory.
     QByteArray toJson() const;
+    // The same bytes handed to the sink in pieces (see UsageDayWriter); how many in all.
+    qint64 write(const UsageDayWriter::Sink& sink,
+                 qsizetype pieceBytes = UsageDayWriter::defaultPieceBytes) const;
     // Throws DecodingError naming the place ("sessions[2].windowCaptures[0].capturedAt").
     static UsageDayFile fromJson(const QByteArray& bytes);
 };

@@ -1,13 +1,12 @@
 #include "services/usage/UsageDayWriter.h"
 
-UsageDayWriter::UsageDayWriter(const QString& date, qsizetype reserve) {
-    m_out.reserve(reserve);
-    start(date);
-}
+#include <algorithm>
 
-UsageDayWriter::UsageDayWriter(const QString& date, QByteArray buffer)
-    : m_out(std::move(buffer)) {
-    m_out.resize(0);
+UsageDayWriter::UsageDayWriter(const QString& date, Sink sink, qsizetype pieceBytes)
+    : m_sink(std::move(sink))
+    , m_pieceBytes(std::max<qsizetype>(pieceBytes, 1)) {
+    // Room for a piece and the record that ends it, reserved once.
+    m_out.reserve(std::min<qsizetype>(m_pieceBytes, defaultPieceBytes) + 4096);
     start(date);
 }
 
@@ -17,9 +16,20 @@ void UsageDayWriter::start(const QString& date) {
     m_out.append(",\"sessions\":[");
 }
 
-QByteArray UsageDayWriter::finish() {
+qint64 UsageDayWriter::finish() {
     m_out.append("]}");
-    return std::move(m_out);
+    handOn();
+    return m_handedOn;
+}
+
+void UsageDayWriter::handOn() {
+    if (m_out.isEmpty()) {
+        return;
+    }
+    m_sink(QByteArrayView(m_out));
+    m_handedOn += m_out.size();
+    // Emptied with its room kept for the next piece.
+    m_out.resize(0);
 }
 
 void UsageDayWriter::text(QByteArrayView utf8) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 // Writes a usage day file (the format is described at UsageDayFile) from whichever form the sessions
@@ -23,19 +24,32 @@
 //   QUuid id(); Text title(); QDateTime capturedAt(); bool isRedacted(); std::optional<Text> url(),
 //   emailSubject(), emailSender(), emailMailbox();
 // where Text is a QString or its UTF-8 bytes (QByteArrayView); an absent optional is left out.
+//
+// The bytes go out in pieces, in order, each handed on once about `pieceBytes` have gathered (after a
+// capture, a title or a session; one long text makes a longer piece), so that a day of many
+// megabytes is written with a buffer of one piece. Where the pieces end changes nothing in the bytes.
 class UsageDayWriter {
 public:
-    // Starts the file of that day key; `reserve` is the number of bytes expected.
-    explicit UsageDayWriter(const QString& date, qsizetype reserve = 0);
-    // The same, written into that buffer (emptied first, its reserved room kept).
-    UsageDayWriter(const QString& date, QByteArray buffer);
+    // Receives the next piece of the file; it may throw, which ends the writing.
+    using Sink = std::function<void(QByteArrayView piece)>;
+    static constexpr qsizetype defaultPieceBytes = 64 * 1024;
+
+    // Starts the file of that day key.
+    explicit UsageDayWriter(const QString& date, Sink sink, qsizetype pieceBytes = defaultPieceBytes);
 
     template <typename SessionView>
     void appendSession(const SessionView& session);
-    // Closes the file and hands over its bytes.
-    QByteArray finish();
+    // Closes the file and hands on its last piece; how many bytes were handed on in all.
+    qint64 finish();
 
 private:
+    // Hands on what has gathered once it fills a piece.
+    void spill() {
+        if (m_out.size() >= m_pieceBytes) {
+            handOn();
+        }
+    }
+    void handOn();
     void text(QByteArrayView utf8);
     void text(const QString& value) { text(QByteArrayView(value.toUtf8())); }
     // Appends a literal: punctuation and keys, each written with its quotes and colon in one piece.
@@ -56,7 +70,10 @@ private:
     void appendCapture(const CaptureView& capture);
     void start(const QString& date);
 
+    Sink m_sink;
+    qsizetype m_pieceBytes;
     QByteArray m_out;
+    qint64 m_handedOn = 0;
     bool m_firstSession = true;
 };
 
@@ -75,6 +92,7 @@ void UsageDayWriter::appendCapture(const CaptureView& capture) {
     optionalText(",\"emailSender\":", capture.emailSender());
     optionalText(",\"emailMailbox\":", capture.emailMailbox());
     m_out.append('}');
+    spill();
 }
 
 template <typename SessionView>
@@ -106,6 +124,7 @@ void UsageDayWriter::appendSession(const SessionView& session) {
             }
             first = false;
             text(title);
+            spill();
         });
         m_out.append(']');
     }
@@ -122,4 +141,5 @@ void UsageDayWriter::appendSession(const SessionView& session) {
     m_out.append(']');
     optionalText(",\"projectContext\":", session.projectContext());
     m_out.append('}');
+    spill();
 }

@@ -153,16 +153,18 @@ private Q_SLOTS:
             oneByOne.append(session);
         }
         for (const CompactSessionList& list : {CompactSessionList(sessions), oneByOne}) {
-            // A buffer given or made there, too small, far too large or holding bytes: the same bytes.
-            QByteArray used = onHeap("left from an earlier save").toUtf8();
-            used.reserve(1 << 16);
-            for (const QByteArray& buffer : {QByteArray(), list.dayFileBuffer(std::nullopt, 1),
-                                             list.dayFileBuffer(std::nullopt, 1 << 20), used}) {
-                qsizetype written = -1;
-                const QByteArray bytes = list.dayFile(date, std::nullopt, &written, buffer);
-                QCOMPARE(bytes, (UsageDayFile{date, list.sessions()}.toJson()));
-                QCOMPARE(bytes, (UsageDayFile{date, sessions}.toJson()));
-                QCOMPARE(written, sessions.size());
+            qsizetype written = -1;
+            const QByteArray bytes = list.dayFile(date, std::nullopt, &written);
+            QCOMPARE(bytes, (UsageDayFile{date, list.sessions()}.toJson()));
+            QCOMPARE(bytes, (UsageDayFile{date, sessions}.toJson()));
+            QCOMPARE(written, sessions.size());
+            // Handed on in pieces of a byte or of a few: the same bytes.
+            for (const qsizetype piece : {qsizetype(1), qsizetype(13)}) {
+                QByteArray joined;
+                const qsizetype count = list.writeDayFile(
+                    date, [&joined](QByteArrayView bytes) { joined.append(bytes); }, std::nullopt, piece);
+                QCOMPARE(joined, bytes);
+                QCOMPARE(count, sessions.size());
             }
         }
     }

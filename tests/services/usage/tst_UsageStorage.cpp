@@ -1,12 +1,18 @@
-// Usage storage: day files in a folder, reading failures that name the file, quarantine of unreadable
-// days, listing among foreign files, clean-up by retention and writes on the writer thread.
+// Usage storage: day files in a folder, written in pieces with the bytes they always had, reading
+// failures that name the file, quarantine of unreadable days, listing among foreign files, clean-up by
+// retention and writes on the writer thread.
 #include "support/TestMain.h"
 
+#include "core/PrivateFile.h"
 #include "services/usage/AppUsageStorageService.h"
+#include "services/usage/CompactSessionList.h"
 #include "services/usage/UsageDay.h"
+#include "services/usage/UsageDayFile.h"
+#include "services/usage/UsageDayWriter.h"
 #include "services/usage/UsageStorageError.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
+#include "support/TestData.h"
 #include "support/UsageSamples.h"
 
 #include <QDir>
@@ -16,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -45,6 +52,70 @@ QList<AppUsageSession> twoSessions() {
                                            at(QStringLiteral("09:30")), at(QStringLiteral("10:00")));
     return {first, second};
 }
+// A day of every shape a file holds, the same every time: texts with quotes, backslashes, control
+// characters and characters beyond ASCII (two- to four-byte UTF-8), sessions without an end, a task or
+// a context, with an empty context, without captures, with only redacted ones (an empty list of
+// titles), with titles of their own or an empty list of them and no captures, captures with any mix of
+// address and e-mail fields; about 400 kB, so a save of it is written in several pieces.
+QList<AppUsageSession> variedDay() {
+    const QStringList texts{
+        onHeap("Plain title - Firefox"),
+        onHeap("Caf\u00e9 \u2013 \u00dcn\u00efc\u00f6d\u00e9 \u2014 \u65e5\u672c\u8a9e \U0001F600"),
+        onHeap("Quote \" backslash \\ slash / end"),
+        onHeap("line\nbreak\ttab\rreturn \x01\x1f\x7f end"),
+        QString(),
+        onHeap("https://example.org/a?b=c&d=\"e\"#f"),
+        onHeap("x").repeated(300),
+    };
+    const QDateTime start(QDate(2025, 3, 14), QTime(6, 0, 0, 750), Qt::UTC);
+    const auto text = [&texts](int index) { return texts[index % texts.size()]; };
+    const auto id = [](uint number) {
+        return QUuid(0x0f8fad5bu + number, 0xd9cb, 0x469f, 0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, uchar(number),
+                     uchar(number >> 8));
+    };
+    QList<AppUsageSession> sessions;
+    uint ids = 0;
+    for (int i = 0; i < 400; ++i) {
+        AppUsageSession session;
+        session.id = id(ids++);
+        session.appId = i % 5 == 0 ? onHeap("org.mozilla.firefox") : text(i + 2);
+        session.appName = text(i);
+        session.startTime = start.addSecs(i * 61);
+        if (i % 7 != 0) {
+            session.endTime = start.addMSecs(i * 61000 + 45999);
+        }
+        if (i % 3 != 0) {
+            session.clickUpTaskId = i % 6 == 1 ? text(i + 1) : onHeap("86abc");
+        }
+        for (int j = 0; j < i % 6; ++j) {
+            WindowTitleCapture capture;
+            capture.id = id(ids++);
+            capture.title = (i + j) % 9 == 0 ? onHeap("[Redacted]") : text(i + j);
+            capture.isRedacted = (i + j) % 9 == 0 || i % 6 == 1;
+            capture.capturedAt = session.startTime.addMSecs(j * 3500);
+            if (j % 2 == 0) {
+                capture.url = text(i + j + 5);
+            }
+            if ((i + j) % 4 == 1) {
+                capture.emailSubject = text(i + j + 1);
+                capture.emailSender = j % 3 == 0 ? std::nullopt : std::optional(text(i + 3));
+                capture.emailMailbox = j % 2 == 0 ? std::nullopt : std::optional(text(i + 4));
+            }
+            session.addCapture(capture);
+        }
+        if (i % 11 == 5) {
+            session.windowTitles = QStringList{text(i + 6), onHeap("own title")};
+        } else if (i % 13 == 6) {
+            session.windowCaptures.clear();
+            session.windowTitles = QStringList();
+        }
+        if (i % 4 == 2) {
+            session.projectContext = i % 8 == 2 ? text(i + 3) : QString();
+        }
+        sessions.append(session);
+    }
+    return sessions;
+}
 } // namespace
 
 class UsageStorage : public QObject {
@@ -71,6 +142,75 @@ private Q_SLOTS:
         storage.save({}, day());
         QCOMPARE(readFile(storage.filePath(day())), QByteArray("{\"date\":\"2025-03-14\",\"sessions\":[]}"));
         QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("2025-03-14.json")});
+    }
+
+    // The day file as it was written whole before it was written in pieces: the same bytes, from the
+    // records or the tracker's compact form, on this thread or the writer's.
+    void savesWriteTheDayFileAsBefore_data() {
+        QTest::addColumn<int>("way");
+        QTest::newRow("records") << 0;
+        QTest::newRow("records on the writer thread") << 1;
+        QTest::newRow("compact list") << 2;
+        QTest::newRow("compact list on the writer thread (the periodic save)") << 3;
+    }
+    void savesWriteTheDayFileAsBefore() {
+        QFETCH(int, way);
+        const QByteArray expected = fixture(QStringLiteral("varied-day.json"));
+        const QList<AppUsageSession> sessions = variedDay();
+        const CompactSessionList compact(sessions);
+        const QString date = onHeap("2025-03-14");
+        AppUsageStorageService storage(folder());
+        // Something to replace, longer than the day.
+        storage.save(sessions + sessions, day());
+        QObject context;
+        switch (way) {
+        case 0:
+            storage.save(sessions, day());
+            break;
+        case 1:
+            storage.saveInBackground(sessions, day(), &context, {});
+            break;
+        case 2:
+            storage.saveEncoded([&](const PrivateFile::Sink& write) { compact.writeDayFile(date, write); },
+                                day());
+            break;
+        default:
+            storage.saveEncodedInBackground(
+                [compact, date](const PrivateFile::Sink& write) { compact.writeDayFile(date, write); }, day(),
+                &context, {});
+        }
+        storage.waitForWrites();
+        QCOMPARE(readFile(storage.filePath(day())), expected);
+    }
+
+    // Where the pieces end changes no byte, and no piece is much larger than asked: the file is never
+    // whole in memory.
+    void theDayIsHandedOnInPiecesOfTheSizeAsked() {
+        const QByteArray expected = fixture(QStringLiteral("varied-day.json"));
+        const UsageDayFile day{onHeap("2025-03-14"), variedDay()};
+        const CompactSessionList compact(day.sessions);
+        for (const qsizetype piece : {qsizetype(1), qsizetype(7), qsizetype(4096),
+                                      UsageDayWriter::defaultPieceBytes, qsizetype(1) << 30}) {
+            for (const bool fromCompact : {false, true}) {
+                QByteArray joined;
+                qsizetype largest = 0;
+                qsizetype pieces = 0;
+                const auto sink = [&](QByteArrayView bytes) {
+                    joined.append(bytes);
+                    largest = std::max(largest, bytes.size());
+                    ++pieces;
+                };
+                if (fromCompact) {
+                    QCOMPARE(compact.writeDayFile(day.date, sink, std::nullopt, piece), day.sessions.size());
+                } else {
+                    QCOMPARE(day.write(sink, piece), qint64(expected.size()));
+                }
+                QCOMPARE(joined, expected);
+                // A piece ends at the first record that fills it: the longest record here is under 2 kB.
+                QVERIFY2(largest < piece + 2048, qPrintable(QString::number(largest)));
+                QVERIFY(pieces >= expected.size() / (piece + 2048));
+            }
+        }
     }
 
     void loadWithoutAFolderCreatesNothing() {
