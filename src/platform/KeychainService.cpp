@@ -259,6 +259,16 @@ QCoro::Task<> KeychainService::deleteValue(QString key) {
     const auto job = makeJob<QKeychain::DeletePasswordJob>(m_serviceName, key);
     co_await run(job.get());
     const QKeychain::Error status = job->error();
+    if (status == QKeychain::NoError || status == QKeychain::EntryNotFound) {
+        // Items of the same name that another program stored without QtKeychain's attributes would be
+        // found by the next read: they go too.
+        const QString service = m_serviceName;
+        SecretServiceLookup lookup;
+        const std::optional<QString> failed = co_await lookup.removeUnlocked(service, key);
+        if (failed) {
+            debug(QStringLiteral("deleteValue left an item of key '%1': %2").arg(key, *failed));
+        }
+    }
     m_cache.remove(key);
     wrote(key);
     if (status != QKeychain::NoError && status != QKeychain::EntryNotFound) {

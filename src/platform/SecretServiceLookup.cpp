@@ -111,6 +111,24 @@ QCoro::Task<SecretServiceLookup::Result> SecretServiceLookup::find(QString serve
     co_return co_await secretOf(locked);
 }
 
+QCoro::Task<std::optional<QString>> SecretServiceLookup::removeUnlocked(QString server, QString user) {
+    const StringMap named{{QStringLiteral("user"), user}, {QStringLiteral("server"), server}};
+    const QDBusMessage found = co_await search(named);
+    if (!isReply(found, 2)) {
+        co_return failure(found).status;
+    }
+    std::optional<QString> failed;
+    const QVariantList noArguments;
+    for (const QDBusObjectPath& item : pathsAt(found, 0)) {
+        const QDBusMessage deleted = co_await call(item.path(), QStringLiteral("org.freedesktop.Secret.Item"),
+                                                   QStringLiteral("Delete"), noArguments);
+        if (deleted.type() != QDBusMessage::ReplyMessage) {
+            failed = failure(deleted).status;
+        }
+    }
+    co_return failed;
+}
+
 QCoro::Task<SecretServiceLookup::Result> SecretServiceLookup::unlock(QList<QDBusObjectPath> items) {
     const QVariantList unlockArguments{QVariant::fromValue(items)};
     const QDBusMessage unlocked =

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 // An item of the session's Secret Service (org.freedesktop.secrets), looked up over D-Bus by the two
 // attributes that name it: "server" (the service) and "user" (the item name), whatever else it
 // carries. QtKeychain also matches "type" = "plaintext", so an item another program stored
@@ -15,7 +17,7 @@
 //
 // A matching item that is locked is unlocked through the Secret Service's own prompt, unless an
 // item that QtKeychain matches is locked too: QtKeychain has shown that prompt already, and the user
-// cancelled it. One lookup per object; GUI thread.
+// cancelled it. One operation per object; GUI thread.
 class SecretServiceLookup : public QObject {
     Q_OBJECT
 
@@ -30,6 +32,9 @@ public:
     explicit SecretServiceLookup(QObject* parent = nullptr);
 
     QCoro::Task<Result> find(QString server, QString user);
+    // Deletes the unlocked items so named (locked ones are left: deleting them would prompt). The
+    // failure's text, or none when every delete went through.
+    QCoro::Task<std::optional<QString>> removeUnlocked(QString server, QString user);
 
 Q_SIGNALS:
     void promptCompleted(bool dismissed);

@@ -21,6 +21,7 @@
 #include "support/AppStateFixture.h"
 #include "support/FakeSystemPrompter.h"
 #include "support/LogCapture.h"
+#include "support/SecretTool.h"
 #include "support/TaskAwait.h"
 #include "support/TestData.h"
 #include "support/TestMain.h"
@@ -132,22 +133,6 @@ bool isDefaultCollectionLocked() {
         QStringLiteral("Get"), QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked"));
     return !reply.arguments().isEmpty() &&
            qdbus_cast<QDBusVariant>(reply.arguments().first()).variant().toBool();
-}
-
-// Stores an item as a user would with secret-tool: the service and the item name, no "type".
-bool storeWithSecretTool(const QString& service, const QString& key, const QString& value) {
-    QProcess tool;
-    tool.start(QStringLiteral("secret-tool"),
-               {QStringLiteral("store"), QStringLiteral("--label=x"), QStringLiteral("user"), key,
-                QStringLiteral("server"), service});
-    tool.write(value.toUtf8());
-    tool.closeWriteChannel();
-    return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
-bool clearWithSecretTool(const QString& service, const QString& key) {
-    return QProcess::execute(QStringLiteral("secret-tool"), {QStringLiteral("clear"), QStringLiteral("user"),
-                                                             key, QStringLiteral("server"), service}) == 0;
 }
 
 // The store of the application, counting the reads that go to the Secret Service.
@@ -419,10 +404,10 @@ private Q_SLOTS:
     // A token stored with secret-tool (or Seahorse) carries the service and the item name but not
     // QtKeychain's "type": it is found all the same, and the refresh goes ahead with it.
     void tokenStoredBySecretToolIsFound() {
-        QVERIFY(storeWithSecretTool(m_service, KeychainItem::clickUpAPIToken, onHeap("pk_81234567_TOOL\n")));
+        QVERIFY(SecretTool::store(m_service, KeychainItem::clickUpAPIToken, onHeap("pk_81234567_TOOL\n")));
         const std::unique_ptr<AppState> state = makeState();
         refresh(*state);
-        QVERIFY(clearWithSecretTool(m_service, KeychainItem::clickUpAPIToken));
+        QVERIFY(SecretTool::clear(m_service, KeychainItem::clickUpAPIToken));
         QCOMPARE(state->configuration().clickUpToken, std::optional(QStringLiteral("pk_81234567_TOOL")));
         QCOMPARE(m_fixture->clickUp.callCount(FakeClickUpAPI::getCurrentTimerOp), 1);
         QCOMPARE(state->keychainAccess(), SecretStore::Access::available);
@@ -457,7 +442,7 @@ private Q_SLOTS:
         FakeSystemPrompter prompter(QDBusConnection::sessionBus(), std::chrono::seconds(cancelAfter));
         QVERIFY(prompter.isRegistered());
         const QString token = onHeap("pk_81234567_PROMPT");
-        QVERIFY(bySecretTool ? storeWithSecretTool(m_service, KeychainItem::clickUpAPIToken, token)
+        QVERIFY(bySecretTool ? SecretTool::store(m_service, KeychainItem::clickUpAPIToken, token)
                              : storeFromOutside(m_service, KeychainItem::clickUpAPIToken, token));
         QVERIFY(lockDefaultCollection());
         m_fixture->settings.setTimerReminderInterval(setting);
