@@ -348,6 +348,9 @@ SettingsWindow& PendlowApp::settingsWindow() {
 }
 
 void PendlowApp::openSettings() {
+    // The user asks for the secrets the window shows: after a cancelled unlock, the keyring may ask
+    // again, as when the popover opens.
+    m_appState->keychainService().allowUnlockPrompt();
     settingsWindow().present();
 }
 

@@ -27,27 +27,8 @@ bool sameValue(const QVariant& stored, const QVariant& value) {
     QVariant converted = stored;
     return converted.convert(value.metaType()) && converted == value;
 }
-// The settings hold a user key and the names of the user's accounts: the file is the user's alone
-// (0600, in a 0700 folder). Made so before the settings store writes it; the store replaces the file
-// keeping these permissions.
-void makePrivate(const QString& fileName) {
-    PrivateFile::ensureFolder(QFileInfo(fileName).absolutePath());
-    const QByteArray path = QFile::encodeName(fileName);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::fchmod(fd, 0600);
-        ::close(fd);
-    }
-}
-
-// The same for a file and folder that are there already (from an earlier version, or copied in),
-// before anything is written: nothing is created, and a link or anything but a regular file of the
-// user's is left alone.
-void tightenExisting(const QString& fileName) {
-    const QString folder = QFileInfo(fileName).absolutePath();
-    if (QFileInfo(folder).isDir()) {
-        PrivateFile::ensureFolder(folder);
-    }
+// Makes the regular file of the user's at the path (no link) 0600; anything else is left alone.
+void tightenFile(const QString& fileName) {
     const QByteArray path = QFile::encodeName(fileName);
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -59,6 +40,46 @@ void tightenExisting(const QString& fileName) {
         ::fchmod(fd, 0600);
     }
     ::close(fd);
+}
+
+// A settings file kept elsewhere (a dotfile manager's link in its place) is written through the link,
+// into the file it points to: that file is made the user's alone, not the link, and not the folder it
+// lies in (the user's own). A link that points nowhere is left as it is.
+void tightenLinkTarget(const QString& fileName) {
+    const QFileInfo info(fileName);
+    if (!info.isSymLink()) {
+        return;
+    }
+    const QString target = info.canonicalFilePath(); // every link resolved; empty when it leads nowhere
+    if (!target.isEmpty()) {
+        tightenFile(target);
+    }
+}
+
+// The settings hold a user key and the names of the user's accounts: the file is the user's alone
+// (0600, in a 0700 folder). Made so before the settings store writes it; the store replaces the file
+// keeping these permissions. A link keeps its place, and the file it points to is tightened.
+void makePrivate(const QString& fileName) {
+    PrivateFile::ensureFolder(QFileInfo(fileName).absolutePath());
+    const QByteArray path = QFile::encodeName(fileName);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
+    tightenLinkTarget(fileName);
+}
+
+// The same for a file and folder that are there already (from an earlier version, or copied in),
+// before anything is written: nothing is created, and anything but a regular file of the user's (or
+// a link to one) is left alone.
+void tightenExisting(const QString& fileName) {
+    const QString folder = QFileInfo(fileName).absolutePath();
+    if (QFileInfo(folder).isDir()) {
+        PrivateFile::ensureFolder(folder);
+    }
+    tightenFile(fileName);
+    tightenLinkTarget(fileName);
 }
 } // namespace
 
@@ -107,6 +128,8 @@ void SettingsFileService::setValue(const QString& key, const QVariant& value) {
         makePrivate(m_fileName);
         settings.setValue(key, value);
     }
+    // Written once the QSettings is gone; through a link, the file written may be a new one.
+    tightenLinkTarget(m_fileName);
     Q_EMIT settingChanged(key);
 }
 
@@ -119,6 +142,7 @@ void SettingsFileService::remove(const QString& key) {
         makePrivate(m_fileName);
         settings.remove(key);
     }
+    tightenLinkTarget(m_fileName);
     Q_EMIT settingChanged(key);
 }
 

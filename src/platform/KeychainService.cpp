@@ -1,15 +1,13 @@
 #include "platform/KeychainService.h"
 
+#include "core/DetachedTask.h"
 #include "core/Log.h"
 #include "platform/KeychainError.h"
+#include "platform/SecretServiceLookup.h"
 
-#include <QCoroDBus>
+#include <QCoroFuture>
 #include <QCoroSignal>
-#include <QDBusConnection>
-#include <QDBusInterface>
 #include <QDBusMetaType>
-#include <QDBusObjectPath>
-#include <QDBusReply>
 #include <QPointer>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -18,9 +16,6 @@
 #include <memory>
 
 namespace {
-const QString secretsService = QStringLiteral("org.freedesktop.secrets");
-const QString secretsPath = QStringLiteral("/org/freedesktop/secrets");
-
 struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
@@ -57,8 +52,8 @@ void debug(const QString& message) {
 KeychainService::KeychainService(const QString& serviceName, QObject* parent)
     : QObject(parent)
     , m_serviceName(serviceName) {
-    // The attributes isLocked() searches by go out as a{ss}; without this the call fails to marshal
-    // and every missing item reads as not locked.
+    // The attributes the Secret Service lookup searches by go out as a{ss}; registered here, before
+    // any lookup, so that anyone's string maps marshal from the start.
     qDBusRegisterMetaType<QMap<QString, QString>>();
 }
 
@@ -71,41 +66,38 @@ QString KeychainService::serviceName() const {
     return m_serviceName;
 }
 
-QCoro::Task<bool> KeychainService::isLocked(QString key) {
-    // gnome-keyring matches the attributes of locked items too, and lists them apart from the
-    // unlocked ones. Whether the collection itself is locked says nothing of one item: an item that
-    // does not exist in a locked keyring is missing, and no unlock would bring it.
-    QDBusInterface service(secretsService, secretsPath, QStringLiteral("org.freedesktop.Secret.Service"),
-                           QDBusConnection::sessionBus());
-    const QMap<QString, QString> attributes{{QStringLiteral("user"), key},
-                                            {QStringLiteral("server"), m_serviceName},
-                                            {QStringLiteral("type"), QStringLiteral("plaintext")}};
-    const QDBusMessage found =
-        co_await service.asyncCall(QStringLiteral("SearchItems"), QVariant::fromValue(attributes));
-    co_return found.type() == QDBusMessage::ReplyMessage&& found.arguments().size() == 2 &&
-        !qdbus_cast<QList<QDBusObjectPath>>(found.arguments().at(1)).isEmpty();
-}
-
 QCoro::Task<KeychainService::StoreRead> KeychainService::readFromStore(QString key) {
-    const auto job = makeJob<QKeychain::ReadPasswordJob>(m_serviceName, key);
+    // The store is not touched after the first await: it may be gone by then.
+    const QString service = m_serviceName;
+    const auto job = makeJob<QKeychain::ReadPasswordJob>(service, key);
     co_await run(job.get());
     StoreRead read;
+    read.status = statusText(*job);
     switch (job->error()) {
-    case QKeychain::NoError: {
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        read.value = decoder(job->binaryData());
-        if (decoder.hasError()) {
-            read.status = QStringLiteral("0 (not UTF-8)");
-            co_return read;
+    case QKeychain::NoError:
+        co_return decoded(job->binaryData());
+    case QKeychain::EntryNotFound: {
+        // Also what libsecret answers when the user cancelled the unlock prompt; the lookup tells
+        // the two apart, and finds the items QtKeychain does not match.
+        SecretServiceLookup lookup;
+        const SecretServiceLookup::Result found = co_await lookup.find(service, key);
+        switch (found.outcome) {
+        case SecretServiceLookup::Result::Outcome::found:
+            co_return decoded(found.secret);
+        case SecretServiceLookup::Result::Outcome::cancelled:
+            read.outcome = StoreRead::Outcome::cancelled;
+            break;
+        case SecretServiceLookup::Result::Outcome::missing:
+        case SecretServiceLookup::Result::Outcome::failed:
+            // A lookup that fails adds nothing to what QtKeychain answered.
+            read.outcome = StoreRead::Outcome::missing;
+            break;
         }
-        read.outcome = StoreRead::Outcome::found;
-        co_return read;
-    }
-    case QKeychain::EntryNotFound:
-        // libsecret reports an unlock prompt the user cancelled as no item found (QtKeychain 0.13
-        // with gnome-keyring 42: error 1, "Entry not found"); the item is then still locked.
-        read.outcome = co_await isLocked(key) ? StoreRead::Outcome::cancelled : StoreRead::Outcome::missing;
+        if (!found.status.isEmpty()) {
+            read.status += QStringLiteral("; ") + found.status;
+        }
         break;
+    }
     case QKeychain::AccessDeniedByUser:
         read.outcome = StoreRead::Outcome::cancelled;
         break;
@@ -115,23 +107,87 @@ QCoro::Task<KeychainService::StoreRead> KeychainService::readFromStore(QString k
     default:
         break;
     }
-    read.status = statusText(*job);
     co_return read;
+}
+
+KeychainService::StoreRead KeychainService::decoded(const QByteArray& bytes) {
+    StoreRead read;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    read.value = decoder(bytes);
+    if (decoder.hasError()) {
+        read.value.clear();
+        read.status = QStringLiteral("0 (not UTF-8)");
+        return read;
+    }
+    read.outcome = StoreRead::Outcome::found;
+    return read;
 }
 
 QCoro::Task<std::optional<QString>> KeychainService::getValue(QString key) {
     if (const auto cached = m_cache.constFind(key); cached != m_cache.cend()) {
         co_return std::optional<QString>(*cached);
     }
-    if (m_access != Access::available && !m_promptAllowed) {
-        // The user said no to the unlock prompt (or there is no store): not asked again for now.
+    Answer answer = m_pendingReads.value(key);
+    if (!m_pendingReads.contains(key)) {
+        if (isHeldBack()) {
+            // The user said no to the unlock prompt (or there is no store): not asked again for now.
+            co_return std::nullopt;
+        }
+        answer = queueRead(key);
+    }
+    // Nothing of the store is touched after this: it may be gone by then.
+    const QFuture<void> ended(answer);
+    co_await ended;
+    co_return answer.resultCount() > 0 ? answer.result() : std::nullopt;
+}
+
+KeychainService::Answer KeychainService::queueRead(const QString& key) {
+    QPromise<std::optional<QString>> promise;
+    promise.start();
+    const Answer answer = promise.future();
+    m_pendingReads.insert(key, answer);
+    const QFuture<void> previous = std::exchange(m_lastRead, QFuture<void>(answer));
+    runDetached(readInTurn(key, previous, std::move(promise)), QStringLiteral("Reading a secret failed"),
+                Log::Category::keychain);
+    return answer;
+}
+
+QCoro::Task<> KeychainService::readInTurn(QString key, QFuture<void> previous,
+                                          QPromise<std::optional<QString>> answer) {
+    const QPointer<KeychainService> self(this);
+    co_await previous;
+    std::optional<QString> value;
+    if (self) {
+        value = co_await self->readNow(key);
+    }
+    if (self) {
+        self->m_pendingReads.remove(key);
+    }
+    answer.addResult(value);
+    answer.finish();
+}
+
+QCoro::Task<std::optional<QString>> KeychainService::readNow(QString key) {
+    if (const auto cached = m_cache.constFind(key); cached != m_cache.cend()) {
+        co_return std::optional<QString>(*cached);
+    }
+    if (isHeldBack()) {
         co_return std::nullopt;
     }
+    const quint64 writes = m_writes.value(key);
     const QPointer<KeychainService> self(this);
     const StoreRead read = co_await readFromStore(key);
     if (!self) {
         co_return std::nullopt;
     }
+    if (m_writes.value(key) != writes) {
+        // Written or deleted while the read ran: the write has the last word.
+        co_return m_cache.value(key);
+    }
+    co_return takeRead(key, read);
+}
+
+std::optional<QString> KeychainService::takeRead(const QString& key, const StoreRead& read) {
     if (read.outcome != StoreRead::Outcome::found) {
         debug(QStringLiteral("getValue failed for key '%1': %2").arg(key, read.status));
     }
@@ -144,7 +200,7 @@ QCoro::Task<std::optional<QString>> KeychainService::getValue(QString key) {
         Log::registerSecret(value);
         m_cache.insert(key, value);
         debug(QStringLiteral("getValue succeeded for key '%1'").arg(key));
-        co_return value;
+        return value;
     }
     case StoreRead::Outcome::missing:
         // Not held: an item stored later by another program (or a keyring restored) is found at the
@@ -153,6 +209,7 @@ QCoro::Task<std::optional<QString>> KeychainService::getValue(QString key) {
         m_promptAllowed = true;
         break;
     case StoreRead::Outcome::cancelled:
+        // Also when the popover opened while the prompt was up: the cancel came after.
         m_access = Access::locked;
         m_promptAllowed = false;
         break;
@@ -163,7 +220,11 @@ QCoro::Task<std::optional<QString>> KeychainService::getValue(QString key) {
     case StoreRead::Outcome::failed:
         break;
     }
-    co_return std::nullopt;
+    return std::nullopt;
+}
+
+void KeychainService::wrote(const QString& key) {
+    ++m_writes[key];
 }
 
 QCoro::Task<> KeychainService::setValue(QString value, QString key) {
@@ -187,6 +248,7 @@ QCoro::Task<> KeychainService::setValue(QString value, QString key) {
         throw KeychainError::saveFailed(status);
     }
     m_cache.insert(key, value.trimmed());
+    wrote(key);
     // The write went through, so the store is unlocked now.
     m_access = Access::available;
     m_promptAllowed = true;
@@ -197,9 +259,19 @@ QCoro::Task<> KeychainService::deleteValue(QString key) {
     const auto job = makeJob<QKeychain::DeletePasswordJob>(m_serviceName, key);
     co_await run(job.get());
     const QKeychain::Error status = job->error();
-    if (status != QKeychain::NoError && status != QKeychain::EntryNotFound) {
-        m_cache.remove(key);
-        throw KeychainError::deleteFailed(int(status));
+    if (status == QKeychain::NoError || status == QKeychain::EntryNotFound) {
+        // Items of the same name that another program stored without QtKeychain's attributes would be
+        // found by the next read: they go too.
+        const QString service = m_serviceName;
+        SecretServiceLookup lookup;
+        const std::optional<QString> failed = co_await lookup.removeUnlocked(service, key);
+        if (failed) {
+            debug(QStringLiteral("deleteValue left an item of key '%1': %2").arg(key, *failed));
+        }
     }
     m_cache.remove(key);
+    wrote(key);
+    if (status != QKeychain::NoError && status != QKeychain::EntryNotFound) {
+        throw KeychainError::deleteFailed(int(status));
+    }
 }

@@ -31,7 +31,7 @@ public:
     virtual QCoro::Task<> deleteValue(QString key) = 0;
 
     virtual Access access() const { return Access::available; }
-    // The next read may ask the user to unlock the store again (the user opened the popover or
-    // saved the settings).
+    // The next read may ask the user to unlock the store again (the user opened the popover or the
+    // settings window, or saved the settings).
     virtual void allowUnlockPrompt() {}
 };

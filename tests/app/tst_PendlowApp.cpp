@@ -34,6 +34,7 @@
 #include "ui/alerts/ToastAlertService.h"
 #include "ui/menubar/MenuBarIcon.h"
 #include "ui/menubar/PopoverWindow.h"
+#include "ui/settings/SettingsWindow.h"
 
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -91,6 +92,19 @@ private Q_SLOTS:
         QTest::qWait(250);
         QCOMPARE(m_rig->clickUp.callCount(FakeClickUpAPI::getCurrentTimerOp), 1);
         QCOMPARE(finished.count(), 1);
+    }
+
+    // Opening the settings window, like opening the popover, is the user asking for the secrets: a
+    // keyring whose unlock prompt was cancelled may ask again, each time the window is opened.
+    void openingTheSettingsWindowLetsTheKeyringAskAgain() {
+        auto app = makeApp();
+        QCOMPARE(m_rig->keychain.unlockPromptsAllowed(), 0);
+        app->openSettings();
+        QCOMPARE(m_rig->keychain.unlockPromptsAllowed(), 1);
+        app->settingsWindow().close();
+        app->openSettings();
+        QCOMPARE(m_rig->keychain.unlockPromptsAllowed(), 2);
+        app->settingsWindow().close();
     }
 
     void launchWithoutTokenSkipsTheRefresh() {

@@ -222,7 +222,7 @@ private Q_SLOTS:
     }
 
     // A file that is there before the store starts (an earlier version's, one copied in) is made the
-    // user's alone at start, before any setting is written; a link in its place is not followed.
+    // user's alone at start, before any setting is written.
     void anExistingFileIsMadePrivateAtStart() {
         m_store.reset();
         const QString folder = QFileInfo(path()).absolutePath();
@@ -239,13 +239,59 @@ private Q_SLOTS:
         QCOMPARE(int(QFileInfo(path()).permissions() & 0x0777), 0x0600);
         QCOMPARE(int(QFileInfo(folder).permissions() & 0x0777), 0x0700);
         QCOMPARE(m_store->teamId(), QStringLiteral("42"));
+    }
 
-        const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere.conf"));
-        QVERIFY(QFile::rename(path(), elsewhere));
-        QVERIFY(QFile::setPermissions(elsewhere, QFileDevice::Permissions::fromInt(0x6644)));
-        QVERIFY(QFile::link(elsewhere, path()));
-        SettingsFileService again(path());
-        QCOMPARE(int(QFileInfo(elsewhere).permissions() & 0x0777), 0x0644);
+    // Settings kept elsewhere, with a link in the file's place (as dotfile managers make, possibly
+    // through a second link): the link stays and is written through, and the file it leads to is the
+    // user's alone at start and after each write, also when something widened it meanwhile. The
+    // folder it lies in is the user's own business.
+    void aLinkedFileIsWrittenThroughAndMadePrivate_data() {
+        QTest::addColumn<bool>("twoLinks");
+        QTest::newRow("one link") << false;
+        QTest::newRow("a link to a link") << true;
+    }
+
+    void aLinkedFileIsWrittenThroughAndMadePrivate() {
+        QFETCH(bool, twoLinks);
+        m_store.reset();
+        const auto mode = [](const QString& file) { return int(QFileInfo(file).permissions() & 0x0777); };
+        const auto widen = [](const QString& file) {
+            return QFile::setPermissions(file, QFileDevice::Permissions::fromInt(0x6644));
+        };
+        const QString dotfiles = m_dir->filePath(QStringLiteral("dotfiles"));
+        QVERIFY(QDir().mkpath(dotfiles));
+        QVERIFY(QFile::setPermissions(dotfiles, QFileDevice::Permissions::fromInt(0x7755)));
+        const QString target = dotfiles + QStringLiteral("/Pendlow.conf");
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\nteamId=42\n");
+        }
+        QVERIFY(widen(target));
+        QVERIFY(QDir().mkpath(QFileInfo(path()).absolutePath()));
+        const QString middle = m_dir->filePath(QStringLiteral("middle.conf"));
+        QVERIFY(QFile::link(target, twoLinks ? middle : path()));
+        if (twoLinks) {
+            QVERIFY(QFile::link(middle, path()));
+        }
+
+        m_store = std::make_unique<SettingsFileService>(path());
+        QCOMPARE(mode(target), 0x0600);
+        QCOMPARE(m_store->teamId(), QStringLiteral("42"));
+
+        QVERIFY(widen(target));
+        m_store->setUserKey(QString::fromUtf8(QByteArray("user-key-0417")));
+        QVERIFY(QFileInfo(path()).isSymLink());
+        QCOMPARE(QFileInfo(path()).canonicalFilePath(), QFileInfo(target).canonicalFilePath());
+        QVERIFY(fileText(target).contains("userKey=user-key-0417"));
+        QCOMPARE(mode(target), 0x0600);
+
+        QVERIFY(widen(target));
+        m_store->remove(QStringLiteral("teamId"));
+        QVERIFY(QFileInfo(path()).isSymLink());
+        QVERIFY(!fileText(target).contains("teamId"));
+        QCOMPARE(mode(target), 0x0600);
+        QCOMPARE(mode(dotfiles), 0x0755);
     }
 
     void readsAHandWrittenFile() {

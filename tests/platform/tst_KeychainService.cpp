@@ -2,6 +2,7 @@
 // gnome-keyring), and the in-memory store the consumers' tests use, held to the same contract.
 #include "support/InMemoryKeychain.h"
 #include "support/LogCapture.h"
+#include "support/SecretTool.h"
 #include "support/TaskAwait.h"
 #include "support/TestData.h"
 #include "support/TestMain.h"
@@ -180,6 +181,21 @@ private Q_SLOTS:
             QCOMPARE(*awaitTask(fresh.getValue(name)).value,
                      std::optional(QStringLiteral("pk_8123456_TRIM")));
         }
+    }
+
+    // An item another program stored with the service and the name alone (secret-tool, Seahorse: no
+    // "type" attribute) is read like one of the store's own, and deleting the name removes it too:
+    // it must not come back at the next read.
+    void itemStoredWithoutQtKeychainsTypeIsReadAndDeleted() {
+        const QString name = key(QStringLiteral("secret-tool"));
+        QVERIFY(SecretTool::store(m_service, name, onHeap(u"pk_8123456_TOOL\n")));
+        KeychainService fresh(m_service);
+        QCOMPARE(*awaitTask(fresh.getValue(name)).value, std::optional(QStringLiteral("pk_8123456_TOOL")));
+        QCOMPARE(fresh.access(), SecretStore::Access::available);
+
+        QVERIFY(!awaitTask(fresh.deleteValue(name)).failed());
+        QCOMPARE(SecretServiceProbe().itemCount(m_service, name), 0);
+        QCOMPARE(*awaitTask(fresh.getValue(name)).value, std::nullopt);
     }
 
     void missingItem_data() {

@@ -1,24 +1,34 @@
-// The secret store as the refresh reads it, against a real gnome-keyring and its real unlock prompt
-// (gcr-prompter on the test display): a token stored by another program after a first miss is found
-// at the next refresh; a locked keyring whose unlock prompt the user cancels is the locked state
-// (the popover says so, later refreshes neither ask again nor log, opening the popover asks once
-// more); an item that does not exist in a locked keyring is merely missing.
+// The secret store as the refresh reads it, against a real gnome-keyring and its unlock prompt: a
+// token stored by another program after a first miss is found at the next refresh, also one stored
+// by secret-tool without QtKeychain's "type" attribute; a locked keyring whose unlock prompt the user
+// cancels is the locked state (the popover says so, later refreshes neither ask again nor log,
+// opening the popover asks once more); while the prompt is up, the refreshes that come and go share
+// its one read, so a Cancel is the end of it at any refresh period; an item that does not exist in a
+// locked keyring is merely missing.
+//
+// The prompt is the daemon's: either gcr-prompter on the test display, answered with keys as the
+// user would, or the test's own stand-in for it on the bus (FakeSystemPrompter), which counts the
+// prompts and cancels each after a time on the test's clock, so that a minute of refreshes runs in
+// steps the test drives.
 //
 // What this machine's QtKeychain (over libsecret) answers, measured here: a read of an item in a
 // locked collection shows the unlock prompt and waits for it; cancelled, the read fails with
 // EntryNotFound ("Entry not found") and the item is still listed as locked by SearchItems. A read of
 // an item that is not there fails with the same code at once, without a prompt, locked or not.
 //
-// Locking a keyring would disturb every other test of the session, so each case runs in a child
-// process on a session bus and gnome-keyring of its own.
+// Locking a keyring would disturb every other test of the session, so each such case runs in a
+// child process on a session bus and gnome-keyring of its own.
 #include "support/AppStateFixture.h"
+#include "support/FakeSystemPrompter.h"
 #include "support/LogCapture.h"
+#include "support/SecretTool.h"
 #include "support/TaskAwait.h"
 #include "support/TestData.h"
 #include "support/TestMain.h"
 
 #include "platform/KeychainItem.h"
 #include "platform/KeychainService.h"
+#include "services/TimerRefreshScheduler.h"
 #include "ui/menubar/MenuBarView.h"
 #include "ui/menubar/TimerStatusView.h"
 
@@ -33,6 +43,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimerEvent>
 
 #include <memory>
 
@@ -122,6 +133,30 @@ bool isDefaultCollectionLocked() {
         QStringLiteral("Get"), QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked"));
     return !reply.arguments().isEmpty() &&
            qdbus_cast<QDBusVariant>(reply.arguments().first()).variant().toBool();
+}
+
+// The store of the application, counting the reads that go to the Secret Service.
+class ReadCountingKeychain : public KeychainService {
+public:
+    using KeychainService::KeychainService;
+
+    int reads() const { return m_reads; }
+
+protected:
+    QCoro::Task<StoreRead> readFromStore(QString key) override {
+        ++m_reads;
+        return KeychainService::readFromStore(std::move(key));
+    }
+
+private:
+    int m_reads = 0;
+};
+
+// What the event loop does when the schedule's timer is due.
+void periodElapses(const TimerRefreshScheduler& scheduler) {
+    auto* timer = const_cast<QTimer*>(scheduler.refreshTimer());
+    QTimerEvent due(timer->timerId());
+    QCoreApplication::sendEvent(timer, &due);
 }
 
 // Answers the unlock prompt that gcr-prompter shows on the display, as the user would: Escape
@@ -225,13 +260,13 @@ public:
 
     // Runs one test function of this program in a child process on this session; its output goes
     // to ours.
-    bool runChild(const char* testFunction) {
+    bool runChild(const QString& testFunction) {
         QProcess child;
         QProcessEnvironment environment = m_environment;
         environment.insert(QString::fromLatin1(kChildEnv), QStringLiteral("1"));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(testFunction)});
+        child.start(QCoreApplication::applicationFilePath(), {testFunction});
         const bool finished = child.waitForFinished(120000);
         if (!finished) {
             child.kill();
@@ -257,7 +292,7 @@ class KeyringLockedTest : public QObject {
     const QString m_service =
         QStringLiteral("com.brisvane.Pendlow.test-%1").arg(QCoreApplication::applicationPid());
     std::unique_ptr<AppStateFixture> m_fixture;
-    std::unique_ptr<KeychainService> m_keychain;
+    std::unique_ptr<ReadCountingKeychain> m_keychain;
 
     std::unique_ptr<AppState> makeState() {
         return std::make_unique<AppState>(m_fixture->clickUp, m_fixture->tools, *m_keychain,
@@ -274,7 +309,10 @@ class KeyringLockedTest : public QObject {
         OwnKeyringSession session;
         [&] { QVERIFY2(session.isReady(), "gnome-keyring did not start on a bus of its own"); }();
         if (session.isReady()) {
-            [&] { QVERIFY(session.runChild(QTest::currentTestFunction())); }();
+            // One data row per child.
+            const QString row =
+                QTest::currentDataTag() ? QStringLiteral(":%1").arg(QTest::currentDataTag()) : QString();
+            [&] { QVERIFY(session.runChild(QString::fromLatin1(QTest::currentTestFunction()) + row)); }();
         }
         return true;
     }
@@ -296,7 +334,7 @@ private Q_SLOTS:
     void init() {
         m_fixture = std::make_unique<AppStateFixture>(kMondayMorning);
         m_fixture->settings.setTeamId(AppStateFixture::teamId);
-        m_keychain = std::make_unique<KeychainService>(m_service);
+        m_keychain = std::make_unique<ReadCountingKeychain>(m_service);
     }
 
     void cleanup() {
@@ -361,6 +399,105 @@ private Q_SLOTS:
         QCOMPARE(state->configuration().clickUpToken, std::optional(QStringLiteral("pk_81234567_LOCKED")));
         QCOMPARE(idleTitle(view), QStringLiteral("No Timer Running"));
         QCOMPARE(m_fixture->clickUp.callCount(FakeClickUpAPI::getCurrentTimerOp), 1);
+    }
+
+    // A token stored with secret-tool (or Seahorse) carries the service and the item name but not
+    // QtKeychain's "type": it is found all the same, and the refresh goes ahead with it.
+    void tokenStoredBySecretToolIsFound() {
+        QVERIFY(SecretTool::store(m_service, KeychainItem::clickUpAPIToken, onHeap("pk_81234567_TOOL\n")));
+        const std::unique_ptr<AppState> state = makeState();
+        refresh(*state);
+        QVERIFY(SecretTool::clear(m_service, KeychainItem::clickUpAPIToken));
+        QCOMPARE(state->configuration().clickUpToken, std::optional(QStringLiteral("pk_81234567_TOOL")));
+        QCOMPARE(m_fixture->clickUp.callCount(FakeClickUpAPI::getCurrentTimerOp), 1);
+        QCOMPARE(state->keychainAccess(), SecretStore::Access::available);
+    }
+
+    // The schedule refreshes every period while the unlock prompt is up, each run superseding the one
+    // that waits on it; the user cancels each prompt after a while. The refreshes share the one read
+    // that waits, so the Cancel ends it: one prompt over the whole span, none after it, and nothing
+    // in the log, until the popover opens and asks once more. Time is the test's clock: it steps a
+    // second at a time, fires the schedule's timer when a period has passed and lets the prompter
+    // cancel; between steps it waits until nothing is under way but a prompt shown.
+    void oneUnlockPromptWhileRefreshesComeAndGo_data() {
+        QTest::addColumn<int>("setting"); // "timerReminderInterval"; 0: the default
+        QTest::addColumn<int>("period");
+        QTest::addColumn<int>("cancelAfter");
+        QTest::addColumn<int>("span");
+        QTest::addColumn<bool>("bySecretTool");
+        QTest::newRow("5-s period, each prompt cancelled after 12 s") << 5 << 5 << 12 << 45 << false;
+        QTest::newRow("default 60-s period, the prompt open 150 s") << 0 << 60 << 150 << 300 << false;
+        QTest::newRow("item stored by secret-tool, 5-s period, 12 s") << 5 << 5 << 12 << 45 << true;
+    }
+
+    void oneUnlockPromptWhileRefreshesComeAndGo() {
+        if (ranInOwnSession()) {
+            return;
+        }
+        QFETCH(int, setting);
+        QFETCH(int, period);
+        QFETCH(int, cancelAfter);
+        QFETCH(int, span);
+        QFETCH(bool, bySecretTool);
+        FakeSystemPrompter prompter(QDBusConnection::sessionBus(), std::chrono::seconds(cancelAfter));
+        QVERIFY(prompter.isRegistered());
+        const QString token = onHeap("pk_81234567_PROMPT");
+        QVERIFY(bySecretTool ? SecretTool::store(m_service, KeychainItem::clickUpAPIToken, token)
+                             : storeFromOutside(m_service, KeychainItem::clickUpAPIToken, token));
+        QVERIFY(lockDefaultCollection());
+        m_fixture->settings.setTimerReminderInterval(setting);
+        const std::unique_ptr<AppState> state = makeState();
+        TimerStatusView view(*state->timerState(), *state->worklogState());
+        MenuBarView::bindTimerStatusView(view, *state);
+        TimerRefreshScheduler& scheduler = *state->refreshService();
+        FakeClock& clock = m_fixture->clock();
+        const auto settle = [&] {
+            return QTest::qWaitFor(
+                [&] {
+                    prompter.answerDue();
+                    return prompter.isShowing() || !scheduler.isRefreshing();
+                },
+                30000);
+        };
+
+        scheduler.start();
+        QVERIFY2(QTest::qWaitFor([&] { return prompter.prompts() == 1; }, 30000), "no unlock prompt");
+        LogCapture log;
+        for (int second = 1; second <= span; ++second) {
+            clock.advance(1);
+            if (second % period == 0) {
+                periodElapses(scheduler);
+            }
+            QVERIFY2(settle(), qPrintable(QStringLiteral("a refresh still waits at %1 s").arg(second)));
+            if (second == cancelAfter + 1) {
+                QCOMPARE(state->keychainAccess(), SecretStore::Access::locked);
+                log.clear(); // what the read logged when the Cancel came
+            }
+        }
+        QCOMPARE(prompter.prompts(), 1);
+        QCOMPARE(m_keychain->reads(), 1);
+        QCOMPARE(prompter.callersWaiting(), 0);
+        QCOMPARE(log.lines(), QStringList());
+        QCOMPARE(state->keychainAccess(), SecretStore::Access::locked);
+        QCOMPARE(idleTitle(view), QStringLiteral("Keyring Locked"));
+        QCOMPARE(m_fixture->clickUp.callCount(FakeClickUpAPI::getCurrentTimerOp), 0);
+        QVERIFY(isDefaultCollectionLocked());
+
+        // Opening the popover asks again, once; cancelled, it is the locked state again.
+        state->setIsPopoverVisible(true);
+        scheduler.start();
+        QVERIFY2(QTest::qWaitFor([&] { return prompter.prompts() == 2; }, 30000),
+                 "no unlock prompt after the popover opened");
+        for (int second = 1; second <= cancelAfter + 2 * period; ++second) {
+            clock.advance(1);
+            if (second % period == 0) {
+                periodElapses(scheduler);
+            }
+            QVERIFY(settle());
+        }
+        QCOMPARE(prompter.prompts(), 2);
+        QCOMPARE(m_keychain->reads(), 2);
+        QCOMPARE(state->keychainAccess(), SecretStore::Access::locked);
     }
 
     // The keyring locks (a screen lock, Seahorse) while the token is held in memory: the absent

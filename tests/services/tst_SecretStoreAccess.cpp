@@ -156,6 +156,45 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->clickUp.callCount(FakeClickUpAPI::getCurrentTimerOp), 1);
     }
 
+    // While a read waits on the unlock prompt, the refreshes that come meanwhile (each superseding
+    // the last) share it, and a read of another item waits its turn: the store is asked once. The
+    // Cancel answers them all, the waiting read included, without going to the store again.
+    void readsWhileThePromptIsUpShareItsAnswer() {
+        FakeSecretStore store;
+        store.values.insert(KeychainItem::clickUpAPIToken, heapText("pk_81234567_LOCKED"));
+        store.holdReads = true;
+        const std::unique_ptr<AppState> state = makeState(store);
+        QCoro::Task<> first = state->refresh();
+        QCoro::Task<> second = state->refresh();
+        QCoro::Task<> third = state->refresh();
+        QCoro::Task<std::optional<QString>> other = store.getValue(KeychainItem::toolsAccessToken);
+        QCOMPARE(store.reads(), 1);
+        QCOMPARE(store.readsWaiting(), 1);
+
+        store.answer = FakeSecretStore::Outcome::cancelled;
+        store.releaseReads();
+        for (QCoro::Task<>* refresh : {&first, &second, &third}) {
+            QVERIFY(awaitTask(std::move(*refresh)).finished);
+        }
+        const auto otherRead = awaitTask(std::move(other));
+        QVERIFY(otherRead.finished);
+        QCOMPARE(*otherRead.value, std::nullopt);
+        QCOMPARE(store.reads(), 1);
+        QCOMPARE(state->keychainAccess(), SecretStore::Access::locked);
+
+        // Unlocked once the popover opens: the reads queued meanwhile get what the store holds.
+        store.answer = FakeSecretStore::Outcome::found;
+        state->setIsPopoverVisible(true);
+        QCoro::Task<> afterOpening = state->refresh();
+        QCoro::Task<std::optional<QString>> token = store.getValue(KeychainItem::clickUpAPIToken);
+        QCOMPARE(store.reads(), 2);
+        store.holdReads = false;
+        store.releaseReads();
+        QVERIFY(awaitTask(std::move(afterOpening)).finished);
+        QCOMPARE(*awaitTask(std::move(token)).value, std::optional(QStringLiteral("pk_81234567_LOCKED")));
+        QCOMPARE(state->keychainAccess(), SecretStore::Access::available);
+    }
+
     // Saving the settings writes through the store: that counts as the user's go-ahead too.
     void aWriteLiftsTheHold() {
         FakeSecretStore store;

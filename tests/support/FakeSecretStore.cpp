@@ -1,6 +1,7 @@
 #include "FakeSecretStore.h"
 
 #include <QCoreApplication>
+#include <QCoroSignal>
 
 FakeSecretStore::FakeSecretStore(QObject* parent)
     : KeychainService(QStringLiteral("com.brisvane.Pendlow.fake-%1").arg(QCoreApplication::applicationPid()),
@@ -8,6 +9,11 @@ FakeSecretStore::FakeSecretStore(QObject* parent)
 
 QCoro::Task<KeychainService::StoreRead> FakeSecretStore::readFromStore(QString key) {
     ++m_reads;
+    if (holdReads) {
+        ++m_waiting;
+        co_await qCoro(this, &FakeSecretStore::readsReleased);
+        --m_waiting;
+    }
     StoreRead read;
     read.outcome = answer;
     if (answer == Outcome::found) {

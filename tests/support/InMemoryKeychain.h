@@ -33,6 +33,10 @@ public:
     int getCount() const { return m_getCount; }
     int setCount() const { return m_setCount; }
     int deleteCount() const { return m_deleteCount; }
+    // Times a user's action let the store ask to be unlocked again.
+    int unlockPromptsAllowed() const { return m_unlockPromptsAllowed; }
+
+    void allowUnlockPrompt() override { ++m_unlockPromptsAllowed; }
 
 private:
     QMap<QString, QString> m_items;
@@ -42,4 +46,5 @@ private:
     int m_getCount = 0;
     int m_setCount = 0;
     int m_deleteCount = 0;
+    int m_unlockPromptsAllowed = 0;
 };

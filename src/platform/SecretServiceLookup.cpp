@@ -1,0 +1,188 @@
+#include "platform/SecretServiceLookup.h"
+
+#include <QCoroDBus>
+#include <QCoroSignal>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+
+namespace {
+using StringMap = QMap<QString, QString>;
+using Outcome = SecretServiceLookup::Result::Outcome;
+
+const QString secretsService = QStringLiteral("org.freedesktop.secrets");
+const QString servicePath = QStringLiteral("/org/freedesktop/secrets");
+const QString serviceInterface = QStringLiteral("org.freedesktop.Secret.Service");
+const QString promptInterface = QStringLiteral("org.freedesktop.Secret.Prompt");
+const QString noPrompt = QStringLiteral("/");
+
+QCoro::Task<QDBusMessage> call(QString path, QString interface, QString method, QVariantList arguments) {
+    QDBusMessage message = QDBusMessage::createMethodCall(secretsService, path, interface, method);
+    message.setArguments(arguments);
+    QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(message);
+    co_return co_await pending;
+}
+
+bool isReply(const QDBusMessage& message, int arguments) {
+    return message.type() == QDBusMessage::ReplyMessage && message.arguments().size() == arguments;
+}
+
+QList<QDBusObjectPath> pathsAt(const QDBusMessage& message, int index) {
+    return qdbus_cast<QList<QDBusObjectPath>>(message.arguments().at(index));
+}
+
+// The first secret of a GetSecrets reply, a{o(oayays)}: item → (session, parameters, value, type).
+std::optional<QByteArray> firstSecret(const QVariant& secrets) {
+    const QDBusArgument map = secrets.value<QDBusArgument>();
+    std::optional<QByteArray> first;
+    map.beginMap();
+    while (!map.atEnd()) {
+        QDBusObjectPath item;
+        QDBusObjectPath session;
+        QByteArray parameters;
+        QByteArray value;
+        QString contentType;
+        map.beginMapEntry();
+        map >> item;
+        map.beginStructure();
+        map >> session >> parameters >> value >> contentType;
+        map.endStructure();
+        map.endMapEntry();
+        if (!first) {
+            first = value;
+        }
+    }
+    map.endMap();
+    return first;
+}
+
+SecretServiceLookup::Result failure(const QDBusMessage& message) {
+    SecretServiceLookup::Result result;
+    result.status = message.type() == QDBusMessage::ErrorMessage
+                        ? QStringLiteral("%1 (%2)").arg(message.errorName(), message.errorMessage())
+                        : QStringLiteral("unexpected reply");
+    return result;
+}
+} // namespace
+
+SecretServiceLookup::SecretServiceLookup(QObject* parent)
+    : QObject(parent) {
+    // The attributes go out as a{ss}; without this the call fails to marshal.
+    qDBusRegisterMetaType<StringMap>();
+}
+
+void SecretServiceLookup::onPromptCompleted(bool dismissed, const QDBusVariant& result) {
+    Q_UNUSED(result)
+    emit promptCompleted(dismissed);
+}
+
+QCoro::Task<QDBusMessage> SecretServiceLookup::search(QMap<QString, QString> attributes) {
+    return call(servicePath, serviceInterface, QStringLiteral("SearchItems"),
+                QVariantList{QVariant::fromValue(attributes)});
+}
+
+QCoro::Task<SecretServiceLookup::Result> SecretServiceLookup::find(QString server, QString user) {
+    const StringMap named{{QStringLiteral("user"), user}, {QStringLiteral("server"), server}};
+    const QDBusMessage found = co_await search(named);
+    if (!isReply(found, 2)) {
+        co_return failure(found);
+    }
+    if (const QList<QDBusObjectPath> unlocked = pathsAt(found, 0); !unlocked.isEmpty()) {
+        co_return co_await secretOf(unlocked);
+    }
+    const QList<QDBusObjectPath> locked = pathsAt(found, 1);
+    if (locked.isEmpty()) {
+        co_return Result{Outcome::missing, {}, {}};
+    }
+    // libsecret reports an unlock prompt the user cancelled as no item found (QtKeychain 0.13 with
+    // gnome-keyring 42: "Entry not found"), and the item stays locked. Not asked again here.
+    StringMap asQtKeychainAsks = named;
+    asQtKeychainAsks.insert(QStringLiteral("type"), QStringLiteral("plaintext"));
+    const QDBusMessage matchedBefore = co_await search(asQtKeychainAsks);
+    if (isReply(matchedBefore, 2) && !pathsAt(matchedBefore, 1).isEmpty()) {
+        co_return Result{Outcome::cancelled, {}, QStringLiteral("unlock prompt dismissed")};
+    }
+    const Result unlocked = co_await unlock(locked);
+    if (unlocked.outcome != Outcome::found) {
+        co_return unlocked;
+    }
+    co_return co_await secretOf(locked);
+}
+
+QCoro::Task<std::optional<QString>> SecretServiceLookup::removeUnlocked(QString server, QString user) {
+    const StringMap named{{QStringLiteral("user"), user}, {QStringLiteral("server"), server}};
+    const QDBusMessage found = co_await search(named);
+    if (!isReply(found, 2)) {
+        co_return failure(found).status;
+    }
+    std::optional<QString> failed;
+    const QVariantList noArguments;
+    for (const QDBusObjectPath& item : pathsAt(found, 0)) {
+        const QDBusMessage deleted = co_await call(item.path(), QStringLiteral("org.freedesktop.Secret.Item"),
+                                                   QStringLiteral("Delete"), noArguments);
+        if (deleted.type() != QDBusMessage::ReplyMessage) {
+            failed = failure(deleted).status;
+        }
+    }
+    co_return failed;
+}
+
+QCoro::Task<SecretServiceLookup::Result> SecretServiceLookup::unlock(QList<QDBusObjectPath> items) {
+    const QVariantList unlockArguments{QVariant::fromValue(items)};
+    const QDBusMessage unlocked =
+        co_await call(servicePath, serviceInterface, QStringLiteral("Unlock"), unlockArguments);
+    if (!isReply(unlocked, 2)) {
+        co_return failure(unlocked);
+    }
+    const QString prompt = qdbus_cast<QDBusObjectPath>(unlocked.arguments().at(1)).path();
+    if (prompt == noPrompt) {
+        co_return Result{Outcome::found, {}, {}};
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString completedSignal = QStringLiteral("Completed");
+    const char* const slot = SLOT(onPromptCompleted(bool, QDBusVariant));
+    bus.connect(secretsService, prompt, promptInterface, completedSignal, this, slot);
+    auto completed = qCoro(this, &SecretServiceLookup::promptCompleted); // listens from here on
+    const QVariantList promptArguments{QString()};                       // no window of ours to put it above
+    const QDBusMessage shown =
+        co_await call(prompt, promptInterface, QStringLiteral("Prompt"), promptArguments);
+    std::optional<bool> dismissed;
+    if (shown.type() == QDBusMessage::ReplyMessage) {
+        dismissed = co_await std::move(completed);
+    }
+    bus.disconnect(secretsService, prompt, promptInterface, completedSignal, this, slot);
+    if (!dismissed) {
+        co_return failure(shown);
+    }
+    co_return Result{*dismissed ? Outcome::cancelled : Outcome::found,
+                     {},
+                     *dismissed ? QStringLiteral("unlock prompt dismissed") : QString()};
+}
+
+QCoro::Task<SecretServiceLookup::Result> SecretServiceLookup::secretOf(QList<QDBusObjectPath> items) {
+    const QVariantList openArguments{QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))};
+    const QDBusMessage opened =
+        co_await call(servicePath, serviceInterface, QStringLiteral("OpenSession"), openArguments);
+    if (!isReply(opened, 2)) {
+        co_return failure(opened);
+    }
+    const QDBusObjectPath session = qdbus_cast<QDBusObjectPath>(opened.arguments().at(1));
+    const QVariantList getArguments{QVariant::fromValue(items), QVariant::fromValue(session)};
+    const QDBusMessage secrets =
+        co_await call(servicePath, serviceInterface, QStringLiteral("GetSecrets"), getArguments);
+    // The plain session holds nothing worth waiting for: closed without awaiting the reply.
+    QDBusConnection::sessionBus().send(QDBusMessage::createMethodCall(
+        secretsService, session.path(), QStringLiteral("org.freedesktop.Secret.Session"),
+        QStringLiteral("Close")));
+    if (!isReply(secrets, 1)) {
+        co_return failure(secrets);
+    }
+    const std::optional<QByteArray> secret = firstSecret(secrets.arguments().at(0));
+    if (!secret) {
+        // Gone between the search and the read.
+        co_return Result{Outcome::missing, {}, {}};
+    }
+    co_return Result{Outcome::found, *secret, {}};
+}
