@@ -302,7 +302,11 @@ private Q_SLOTS:
         QFETCH(FakeHttpServer::Response, response);
         QFETCH(QString, description);
         QFETCH(QString, suggestion);
-        m_transferTimeout = 300ms;
+        // Only the unanswered request waits for the time-out; the others keep the long one, so a busy
+        // machine's slow transfer of a large body is never taken for silence.
+        if (response.hang) {
+            m_transferTimeout = 300ms;
+        }
         m_server->route("GET", QStringLiteral("/appcast.xml"), response);
         UpdateService& service = makeService();
         service.checkForUpdatesManually();
@@ -387,7 +391,8 @@ private Q_SLOTS:
         FakeHttpServer::Response hang;
         hang.hang = true;
         m_server->route("GET", QStringLiteral("/appcast.xml"), hang);
-        m_transferTimeout = 1500ms;
+        // The fallback's 50 ms must come well before the transfer's time-out, also on a busy machine.
+        m_transferTimeout = 4s;
         UpdateService& service = makeService();
         service.setUpdateFallbackDelay(50ms);
         service.checkForUpdatesManually();
