@@ -13,11 +13,17 @@
 #include "services/openai/OpenAIError.h"
 #include "services/openai/OpenAIErrorResponse.h"
 
+#include <QCoroFuture>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPromise>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <exception>
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +37,38 @@ bool holdsControlCharacter(const QString& text) {
 
 QString trimmedKey(const std::optional<QString>& stored) {
     return stored ? stored->trimmed() : QString();
+}
+
+// What a decode on a pool thread gave: the reply, or what decoding threw.
+template <typename T>
+struct Decoded {
+    std::optional<T> value;
+    std::exception_ptr failure;
+};
+
+// Decodes a reply body on a pool thread and resumes on the caller's: Qt's JSON parser needs most of a
+// second for a body of megabytes that holds escapes (a summary's line breaks), which would stall the
+// event loop. Throws what decoding threw (DecodingError).
+template <typename T>
+QCoro::Task<T> decodedOffThread(QByteArray body) {
+    auto promise = std::make_shared<QPromise<Decoded<T>>>();
+    QFuture<Decoded<T>> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, body = std::move(body)] {
+        Decoded<T> decoded;
+        try {
+            decoded.value = decodeJson<T>(body);
+        } catch (...) {
+            decoded.failure = std::current_exception();
+        }
+        promise->addResult(std::move(decoded));
+        promise->finish();
+    });
+    Decoded<T> decoded = co_await future;
+    if (decoded.failure) {
+        std::rethrow_exception(decoded.failure);
+    }
+    co_return std::move(*decoded.value);
 }
 } // namespace
 
@@ -141,12 +179,12 @@ QCoro::Task<HttpReply> OpenAIService::exchange(OpenAIChatRequest chatRequest) {
     if (reply.isSuccess()) {
         co_return reply;
     }
-    // OpenAI explains a failure in its error body: {"error": {"message", "type", "code"}}.
-    std::optional<OpenAIErrorResponse> error;
-    try {
-        error = decodeJson<OpenAIErrorResponse>(reply.body);
-    } catch (const DecodingError&) {
-    }
+    // OpenAI explains a failure in its error body: {"error": {"message", "type", "code"}}; a body
+    // that is not such an object (DecodingError) explains nothing.
+    const Attempt<OpenAIErrorResponse> decoded =
+        co_await attempt(this, decodedOffThread<OpenAIErrorResponse>(reply.body));
+    const std::optional<OpenAIErrorResponse> error =
+        decoded ? std::optional<OpenAIErrorResponse>(decoded.value()) : std::nullopt;
     if (status == 429) {
         // A 429 is either a rate limit (wait and retry) or an exhausted quota (retrying never helps).
         const bool outOfCredit = error && (error->error.code == u"insufficient_quota"_s ||
@@ -191,7 +229,7 @@ QCoro::Task<QString> OpenAIService::summarize(QString reportText) {
     request.temperature = 0.7;
     request.maxTokens = 1000;
     const HttpReply reply = co_await exchange(std::move(request));
-    const auto response = decodeJson<OpenAIChatResponse>(reply.body);
+    const OpenAIChatResponse response = co_await decodedOffThread<OpenAIChatResponse>(reply.body);
     if (response.choices.isEmpty()) {
         throw OpenAIError::emptyResponse();
     }
