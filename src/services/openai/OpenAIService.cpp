@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,36 +40,59 @@ QString trimmedKey(const std::optional<QString>& stored) {
     return stored ? stored->trimmed() : QString();
 }
 
-// What a decode on a pool thread gave: the reply, or what decoding threw.
+// What work on a pool thread gave: its value, or what it threw.
 template <typename T>
-struct Decoded {
+struct PoolResult {
     std::optional<T> value;
     std::exception_ptr failure;
 };
 
-// Decodes a reply body on a pool thread and resumes on the caller's: Qt's JSON parser needs most of a
-// second for a body of megabytes that holds escapes (a summary's line breaks), which would stall the
-// event loop. Throws what decoding threw (DecodingError).
+// Runs the work on a pool thread and resumes on the caller's with its value, or throws what it threw.
+// A reply body of megabytes is decoded there: Qt's JSON parser needs most of a second for 5 MB that
+// hold escapes (a summary's line breaks), and the big texts it makes are made and freed there too, so
+// neither stalls the event loop.
 template <typename T>
-QCoro::Task<T> decodedOffThread(QByteArray body) {
-    auto promise = std::make_shared<QPromise<Decoded<T>>>();
-    QFuture<Decoded<T>> future = promise->future();
+QCoro::Task<T> onPoolThread(std::function<T()> work) {
+    auto promise = std::make_shared<QPromise<PoolResult<T>>>();
+    QFuture<PoolResult<T>> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, body = std::move(body)] {
-        Decoded<T> decoded;
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+        PoolResult<T> result;
         try {
-            decoded.value = decodeJson<T>(body);
+            result.value = work();
         } catch (...) {
-            decoded.failure = std::current_exception();
+            result.failure = std::current_exception();
         }
-        promise->addResult(std::move(decoded));
+        promise->addResult(std::move(result));
         promise->finish();
     });
-    Decoded<T> decoded = co_await future;
-    if (decoded.failure) {
-        std::rethrow_exception(decoded.failure);
+    PoolResult<T> result = co_await future;
+    if (result.failure) {
+        std::rethrow_exception(result.failure);
     }
-    co_return std::move(*decoded.value);
+    co_return std::move(*result.value);
+}
+
+// The summary in a 2xx reply's body, as summarize returns it.
+QString summaryFrom(const QByteArray& body) {
+    const auto response = decodeJson<OpenAIChatResponse>(body);
+    if (response.choices.isEmpty()) {
+        throw OpenAIError::emptyResponse();
+    }
+    const OpenAIChatResponse::Choice& choice = response.choices.first();
+    if (choice.message.refusal && choice.message.content.isEmpty()) {
+        throw OpenAIError::refused(*choice.message.refusal);
+    }
+    return OpenAIService::boundedSummary(choice.message.content, choice.finishReason == u"length"_s);
+}
+
+// The error object of a failure's body; none when the body is not one.
+std::optional<OpenAIErrorResponse> errorFrom(const QByteArray& body) {
+    try {
+        return decodeJson<OpenAIErrorResponse>(body);
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
 }
 } // namespace
 
@@ -168,7 +192,7 @@ QCoro::Task<HttpReply> OpenAIService::exchange(OpenAIChatRequest chatRequest) {
     limits.inactivity = m_timeout;
     limits.deadline = std::max(m_timeout, RequestLimits::defaultDeadline);
     QNetworkReply* sent = limits.apply(m_network->post(request, body));
-    const HttpReply reply = co_await owned(this, HttpReply::receive(sent));
+    HttpReply reply = co_await owned(this, HttpReply::receive(sent));
     if (!reply.status) {
         throw OpenAIError::invalidResponse();
     }
@@ -179,12 +203,11 @@ QCoro::Task<HttpReply> OpenAIService::exchange(OpenAIChatRequest chatRequest) {
     if (reply.isSuccess()) {
         co_return reply;
     }
-    // OpenAI explains a failure in its error body: {"error": {"message", "type", "code"}}; a body
-    // that is not such an object (DecodingError) explains nothing.
-    const Attempt<OpenAIErrorResponse> decoded =
-        co_await attempt(this, decodedOffThread<OpenAIErrorResponse>(reply.body));
-    const std::optional<OpenAIErrorResponse> error =
-        decoded ? std::optional<OpenAIErrorResponse>(decoded.value()) : std::nullopt;
+    // OpenAI explains a failure in its error body: {"error": {"message", "type", "code"}}.
+    std::function<std::optional<OpenAIErrorResponse>()> decode = [body = std::move(reply.body)] {
+        return errorFrom(body);
+    };
+    const std::optional<OpenAIErrorResponse> error = co_await owned(this, onPoolThread(std::move(decode)));
     if (status == 429) {
         // A 429 is either a rate limit (wait and retry) or an exhausted quota (retrying never helps).
         const bool outOfCredit = error && (error->error.code == u"insufficient_quota"_s ||
@@ -228,16 +251,11 @@ QCoro::Task<QString> OpenAIService::summarize(QString reportText) {
                         ChatMessage{u"user"_s, summaryUserPrefix + reportText, std::nullopt}};
     request.temperature = 0.7;
     request.maxTokens = 1000;
-    const HttpReply reply = co_await exchange(std::move(request));
-    const OpenAIChatResponse response = co_await decodedOffThread<OpenAIChatResponse>(reply.body);
-    if (response.choices.isEmpty()) {
-        throw OpenAIError::emptyResponse();
-    }
-    const OpenAIChatResponse::Choice& choice = response.choices.first();
-    if (choice.message.refusal && choice.message.content.isEmpty()) {
-        throw OpenAIError::refused(*choice.message.refusal);
-    }
-    co_return boundedSummary(choice.message.content, choice.finishReason == u"length"_s);
+    HttpReply reply = co_await exchange(std::move(request));
+    // Read and cut on a pool thread, where the body goes too: only the bounded summary comes back.
+    std::function<QString()> read = [body = std::move(reply.body)] { return summaryFrom(body); };
+    const QString summary = co_await onPoolThread(std::move(read));
+    co_return summary;
 }
 
 QCoro::Task<> OpenAIService::testConnection() {
