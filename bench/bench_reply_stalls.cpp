@@ -9,6 +9,11 @@
 // that held the loop, apart from the time a loaded machine gave the thread no core. The loopback
 // server answers from a thread of its own, so its work is not counted. Target: no gap above 100 ms
 // on a quiet machine. The machine's load is printed with the figures.
+// Measured (8 cores, Xvfb, load 24-37 from parallel builds; max_gap / max_busy in ms): short summary
+// 17-31 / 6-14; 5 MB prose 68-170 / 41-101; 5 MB one run 39-148 / 19-42; short error 13-44 / 5-9;
+// 1 MiB error 15-66 / 5-18; AI tab 1 MiB error 14-50 / 5-10. What remains of the 5 MB cases is the
+// GUI thread's readAll of the body (HttpReply::read): up to 50 ms of page faults when the reply
+// arrived in many pieces, 1 ms when in one.
 #include "support/FakeHttpServer.h"
 #include "support/InMemoryKeychain.h"
 #include "support/TestSettings.h"
