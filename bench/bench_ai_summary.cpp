@@ -1,7 +1,8 @@
 // Laying out the export dialog's AI summary when it is one unbroken run of text (no blank, no line
-// break): the capped length (64 K characters, all a summary can hold) and 200 K, beyond the cap, in
-// the view the dialog shows it in. Target: no freeze, under a second at the cap. Measured (8 cores,
-// Xvfb): 64 K wrapped anywhere into about 740 lines, 250 ms; 200 K, 1.4 s (kept out by the cap).
+// break): the capped length (OpenAIService::maxSummaryLength, 16 K characters, all a summary can hold),
+// the earlier cap of 64 K and 200 K, in the view the dialog shows it in. The cost grows faster than the
+// length (each line looks for a word's end first). Target: under 100 ms at the cap. Measured (8 cores,
+// Xvfb, quiet): 64 K wrapped anywhere into about 740 lines, 250 ms; 200 K, 1.4 s.
 #include "support/ExportSamples.h"
 #include "support/FakeHttpServer.h"
 #include "support/InMemoryKeychain.h"
@@ -46,7 +47,11 @@ void BM_AISummaryUnbrokenRunLayout(benchmark::State& state) {
     state.counters["lines"] = height / view->fontMetrics().lineSpacing();
     delete dialog;
 }
-BENCHMARK(BM_AISummaryUnbrokenRunLayout)->Arg(64 * 1024)->Arg(200 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AISummaryUnbrokenRunLayout)
+    ->Arg(OpenAIService::maxSummaryLength)
+    ->Arg(64 * 1024)
+    ->Arg(200 * 1024)
+    ->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {

@@ -5,6 +5,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 QString serverText(const QString& text) {
     if (text.size() <= serverTextLimit + serverTextCutMark.size() && text.endsWith(serverTextCutMark)) {
         return text; // cut already
@@ -40,4 +42,38 @@ std::optional<QString> serverText(const QByteArray& body) {
         cutText.chop(1);
     }
     return cutText + serverTextCutMark;
+}
+
+QString serverLine(QStringView text) {
+    // Whitespace runs folded into one blank, up to a little more than the limit: enough to know the
+    // text is cut, and to mask a secret that straddles the cut.
+    constexpr qsizetype enough = serverTextLimit + 128;
+    QString line;
+    line.reserve(std::min(text.size(), enough + 1));
+    bool pendingBlank = false;
+    bool more = false;
+    for (const QChar ch : text) {
+        if (ch.isSpace()) {
+            pendingBlank = !line.isEmpty();
+            continue;
+        }
+        if (line.size() >= enough) {
+            more = true;
+            break;
+        }
+        if (pendingBlank) {
+            line += u' ';
+            pendingBlank = false;
+        }
+        line += ch;
+    }
+    if (!more) {
+        return serverText(line);
+    }
+    // Masking may have shortened what was kept below the limit: the text was cut all the same.
+    QString bounded = serverText(line);
+    if (!bounded.endsWith(serverTextCutMark)) {
+        bounded += serverTextCutMark;
+    }
+    return bounded;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -17,3 +18,8 @@ QString serverText(const QString& text);
 // The same for a reply body read as UTF-8, of which only the start is decoded however long it is;
 // none when that start is not UTF-8.
 std::optional<QString> serverText(const QByteArray& body);
+// A server's message as one line: every run of whitespace (line breaks, tabs) one blank, no blank at
+// either end, then bounded as serverText does (masked, at most serverTextLimit characters and the cut
+// mark). Only the start of a long text is looked at, so a message of megabytes costs no more than a
+// short one. A text made by this function comes back unchanged.
+QString serverLine(QStringView text);

@@ -1,5 +1,7 @@
 #include "services/forwarding/EmailForwardingError.h"
 
+#include "core/ServerText.h"
+
 using namespace Qt::StringLiterals;
 
 EmailForwardingError::EmailForwardingError(Kind kind, int statusCode, QString message, QString sha256)
@@ -33,11 +35,11 @@ EmailForwardingError EmailForwardingError::timeout() {
 }
 
 EmailForwardingError EmailForwardingError::httpError(int statusCode, QString message) {
-    return EmailForwardingError(Kind::httpError, statusCode, std::move(message));
+    return EmailForwardingError(Kind::httpError, statusCode, serverLine(message));
 }
 
 EmailForwardingError EmailForwardingError::rejected(QString message) {
-    return EmailForwardingError(Kind::rejected, 0, std::move(message));
+    return EmailForwardingError(Kind::rejected, 0, serverLine(message));
 }
 
 EmailForwardingError EmailForwardingError::certificateRejected(QString problems, QString sha256) {

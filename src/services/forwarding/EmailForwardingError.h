@@ -36,7 +36,8 @@ public:
     static EmailForwardingError invalidEndpoint();
     static EmailForwardingError invalidResponse();
     static EmailForwardingError timeout();
-    // message: n8n's own explanation from the reply body, or empty.
+    // message: n8n's own explanation from the reply body, or empty; kept as one bounded line
+    // (serverLine), however long the server's text.
     static EmailForwardingError httpError(int statusCode, QString message = {});
     static EmailForwardingError rejected(QString message);
     // problems: the verification's findings, one text; sha256: hex SHA-256 of the server

@@ -84,25 +84,26 @@ QString EmailForwardingService::serverAddress(const QUrl& url) {
 QString EmailForwardingService::serverMessage(const QByteArray& body) {
     // n8n explains an unknown webhook as {"code": 404, "message": "...", "hint": "..."} (a text field
     // is taken as it is, whatever else the object holds), and a refused key as plain text
-    // ("Authorization data is wrong!"). Any other JSON, and markup (a proxy's error page), is no
-    // message. Either way one line, secrets masked, bounded (serverText).
+    // ("Authorization data is wrong!"). The hint tells an inactive workflow (or a test URL not
+    // listening) from a misspelt path, so it follows the message. Any other JSON, and markup (a
+    // proxy's error page), is no message. Either way one line, secrets masked, bounded (serverLine).
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    QString text;
     if (parseError.error == QJsonParseError::NoError) {
-        const QJsonValue message = document.isObject() ? document.object().value(u"message"_s) : QJsonValue();
-        if (!message.isString()) {
+        const QJsonObject object = document.object();
+        const QJsonValue message = object.value(u"message"_s);
+        if (!document.isObject() || !message.isString()) {
             return QString();
         }
-        text = message.toString();
-    } else {
-        const std::optional<QString> plain = serverText(body);
-        if (!plain || plain->trimmed().startsWith(u'<')) {
-            return QString();
-        }
-        text = *plain;
+        const QJsonValue hint = object.value(u"hint"_s);
+        const QString hintText = hint.isString() ? hint.toString().trimmed() : QString();
+        return serverLine(hintText.isEmpty() ? message.toString() : message.toString() + u' ' + hintText);
     }
-    return serverText(text.simplified()).simplified();
+    const std::optional<QString> plain = serverText(body);
+    if (!plain || plain->trimmed().startsWith(u'<')) {
+        return QString();
+    }
+    return serverLine(*plain);
 }
 
 QString EmailForwardingService::replySize(const QByteArray& body) {

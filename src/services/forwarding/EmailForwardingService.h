@@ -34,7 +34,7 @@ class SettingsStore;
 // Replies: 2xx with {"success": true, "taskUrl": ...} gives taskUrl; {"success": false, ...} fails
 // as rejected with its message; a raw ClickUp task gives its url; an empty body or any other 2xx
 // body counts as delivered without a task. Another status fails as httpError with n8n's message (the
-// JSON "message", or a plain-text body);
+// JSON "message" and its "hint", or a plain-text body);
 // a server that cannot be reached as unreachable, naming its scheme, host and port; a body over
 // maxReplyBytes as invalidResponse. Keys and links never go to the log, the payload's other fields to
 // the debug log only; of a reply the log carries the server, the status and the body's size, never
@@ -64,9 +64,9 @@ public:
     QString endpoint() const;
     // "scheme://host[:port]" of the address: what the log and the messages name.
     static QString serverAddress(const QUrl& url);
-    // n8n's explanation in an error body: the "message" text of a JSON object, or a plain-text body
-    // (not markup); one line, through serverText() (secrets masked, at most serverTextLimit
-    // characters and a cut mark); else an empty text.
+    // n8n's explanation in an error body: the "message" text of a JSON object followed by its "hint"
+    // when it has one, or a plain-text body (not markup); one line, through serverLine() (secrets
+    // masked, at most serverTextLimit characters and a cut mark); else an empty text.
     static QString serverMessage(const QByteArray& body);
     // "<n> bytes": what the log says of a reply body.
     static QString replySize(const QByteArray& body);

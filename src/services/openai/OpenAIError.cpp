@@ -1,9 +1,13 @@
 #include "services/openai/OpenAIError.h"
 
+#include "core/ServerText.h"
+
 OpenAIError::OpenAIError(Kind kind, int statusCode, QString message)
     : m_kind(kind)
     , m_statusCode(statusCode)
-    , m_message(std::move(message)) {}
+    // OpenAI's words as one bounded line: a proxy or a wrong base address may send an error of
+    // megabytes, which would freeze the label showing it.
+    , m_message(serverLine(message)) {}
 
 OpenAIError OpenAIError::httpError(int statusCode) {
     return OpenAIError(Kind::httpError, statusCode);

@@ -37,7 +37,8 @@ public:
     Kind kind() const { return m_kind; }
     // The status of httpError, 0 otherwise.
     int statusCode() const { return m_statusCode; }
-    // The server's message of apiError and quotaExceeded, the refusal of refused, empty otherwise.
+    // The server's message of apiError and quotaExceeded, the refusal of refused, empty otherwise; one
+    // line of at most serverTextLimit characters, marked where cut (serverLine).
     const QString& message() const { return m_message; }
 
     QString description() const override;

@@ -13,11 +13,18 @@
 #include "services/openai/OpenAIError.h"
 #include "services/openai/OpenAIErrorResponse.h"
 
+#include <QCoroFuture>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPromise>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +38,61 @@ bool holdsControlCharacter(const QString& text) {
 
 QString trimmedKey(const std::optional<QString>& stored) {
     return stored ? stored->trimmed() : QString();
+}
+
+// What work on a pool thread gave: its value, or what it threw.
+template <typename T>
+struct PoolResult {
+    std::optional<T> value;
+    std::exception_ptr failure;
+};
+
+// Runs the work on a pool thread and resumes on the caller's with its value, or throws what it threw.
+// A reply body of megabytes is decoded there: Qt's JSON parser needs most of a second for 5 MB that
+// hold escapes (a summary's line breaks), and the big texts it makes are made and freed there too, so
+// neither stalls the event loop.
+template <typename T>
+QCoro::Task<T> onPoolThread(std::function<T()> work) {
+    auto promise = std::make_shared<QPromise<PoolResult<T>>>();
+    QFuture<PoolResult<T>> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+        PoolResult<T> result;
+        try {
+            result.value = work();
+        } catch (...) {
+            result.failure = std::current_exception();
+        }
+        promise->addResult(std::move(result));
+        promise->finish();
+    });
+    PoolResult<T> result = co_await future;
+    if (result.failure) {
+        std::rethrow_exception(result.failure);
+    }
+    co_return std::move(*result.value);
+}
+
+// The summary in a 2xx reply's body, as summarize returns it.
+QString summaryFrom(const QByteArray& body) {
+    const auto response = decodeJson<OpenAIChatResponse>(body);
+    if (response.choices.isEmpty()) {
+        throw OpenAIError::emptyResponse();
+    }
+    const OpenAIChatResponse::Choice& choice = response.choices.first();
+    if (choice.message.refusal && choice.message.content.isEmpty()) {
+        throw OpenAIError::refused(*choice.message.refusal);
+    }
+    return OpenAIService::boundedSummary(choice.message.content, choice.finishReason == u"length"_s);
+}
+
+// The error object of a failure's body; none when the body is not one.
+std::optional<OpenAIErrorResponse> errorFrom(const QByteArray& body) {
+    try {
+        return decodeJson<OpenAIErrorResponse>(body);
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
 }
 } // namespace
 
@@ -130,7 +192,7 @@ QCoro::Task<HttpReply> OpenAIService::exchange(OpenAIChatRequest chatRequest) {
     limits.inactivity = m_timeout;
     limits.deadline = std::max(m_timeout, RequestLimits::defaultDeadline);
     QNetworkReply* sent = limits.apply(m_network->post(request, body));
-    const HttpReply reply = co_await owned(this, HttpReply::receive(sent));
+    HttpReply reply = co_await owned(this, HttpReply::receive(sent));
     if (!reply.status) {
         throw OpenAIError::invalidResponse();
     }
@@ -142,11 +204,10 @@ QCoro::Task<HttpReply> OpenAIService::exchange(OpenAIChatRequest chatRequest) {
         co_return reply;
     }
     // OpenAI explains a failure in its error body: {"error": {"message", "type", "code"}}.
-    std::optional<OpenAIErrorResponse> error;
-    try {
-        error = decodeJson<OpenAIErrorResponse>(reply.body);
-    } catch (const DecodingError&) {
-    }
+    std::function<std::optional<OpenAIErrorResponse>()> decode = [body = std::move(reply.body)] {
+        return errorFrom(body);
+    };
+    const std::optional<OpenAIErrorResponse> error = co_await owned(this, onPoolThread(std::move(decode)));
     if (status == 429) {
         // A 429 is either a rate limit (wait and retry) or an exhausted quota (retrying never helps).
         const bool outOfCredit = error && (error->error.code == u"insufficient_quota"_s ||
@@ -190,16 +251,11 @@ QCoro::Task<QString> OpenAIService::summarize(QString reportText) {
                         ChatMessage{u"user"_s, summaryUserPrefix + reportText, std::nullopt}};
     request.temperature = 0.7;
     request.maxTokens = 1000;
-    const HttpReply reply = co_await exchange(std::move(request));
-    const auto response = decodeJson<OpenAIChatResponse>(reply.body);
-    if (response.choices.isEmpty()) {
-        throw OpenAIError::emptyResponse();
-    }
-    const OpenAIChatResponse::Choice& choice = response.choices.first();
-    if (choice.message.refusal && choice.message.content.isEmpty()) {
-        throw OpenAIError::refused(*choice.message.refusal);
-    }
-    co_return boundedSummary(choice.message.content, choice.finishReason == u"length"_s);
+    HttpReply reply = co_await exchange(std::move(request));
+    // Read and cut on a pool thread, where the body goes too: only the bounded summary comes back.
+    std::function<QString()> read = [body = std::move(reply.body)] { return summaryFrom(body); };
+    const QString summary = co_await onPoolThread(std::move(read));
+    co_return summary;
 }
 
 QCoro::Task<> OpenAIService::testConnection() {

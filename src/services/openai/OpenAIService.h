@@ -24,7 +24,9 @@ struct OpenAIChatRequest;
 //
 // Reply mapping: 401 invalidToken, 429 rateLimited, another status outside 2xx apiError with the
 // server's message when the body carries an error object, else httpError. Transport failures pass on
-// as TransportError (a time-out as well); an undecodable summary reply as DecodingError.
+// as TransportError (a time-out as well); an undecodable summary reply as DecodingError. Reply bodies
+// are decoded on a pool thread, so one of megabytes never stalls the event loop; the server's message
+// is kept as one bounded line (OpenAIError).
 class OpenAIService : public QObject, public AISummaryClient {
     Q_OBJECT
 
@@ -52,8 +54,9 @@ public:
     // ("finish_reason" "length") is followed by summaryCutMark. A refusal throws refused.
     QCoro::Task<QString> summarize(QString reportText) override;
 
-    // Longest summary shown: far beyond the 1000 tokens asked for, short enough to lay out at once.
-    static constexpr qsizetype maxSummaryLength = 64 * 1024;
+    // Longest summary shown: far beyond the 1000 tokens asked for (some 4 000 characters of prose),
+    // short enough to lay out without stalling the event loop even as one unbroken run.
+    static constexpr qsizetype maxSummaryLength = 16 * 1024;
     static inline const QString summaryCappedMark =
         QStringLiteral("\n\n[Summary cut: too long to show in full.]");
     static inline const QString summaryCutMark =

@@ -9,6 +9,7 @@
 #include <QLocale>
 
 using namespace Qt::StringLiterals;
+using usagetext::oneLine;
 using usagetext::shortTime;
 
 namespace {
@@ -60,14 +61,14 @@ void writeTimeline(Lines& out, const UsageDayIndex& day, const UsageDayIndex::No
                  formatDuration(double(block.startTime.msecsTo(block.endTime)) / 1000.0));
         QStringList apps;
         for (const auto& [name, seconds] : day.secondsByAppName(block.sessions, now)) {
-            apps << name + u" ("_s + formatDuration(seconds) + u')';
+            apps << oneLine(name) + u" ("_s + formatDuration(seconds) + u')';
         }
         out.line(u"  Apps: "_s);
         out.joined(apps);
         if (const std::optional<QString> taskId = day.dominantTaskId(block.sessions, now)) {
-            out.line(u"  Task: "_s, *taskId);
+            out.line(u"  Task: "_s, oneLine(*taskId));
         }
-        const QStringList contexts = day.contextsOf(block.sessions);
+        const QStringList contexts = oneLine(day.contextsOf(block.sessions));
         if (!contexts.isEmpty()) {
             out.line(u"  Context: "_s);
             out.joined(contexts);
@@ -80,11 +81,11 @@ void writeTasks(Lines& out, const UsageDayIndex& day, const UsageDayIndex::Now& 
     out.line(u"BY TASK"_s);
     out.line(QString(30, u'-'));
     for (const UsageDayIndex::Task& task : day.tasks(now)) {
-        out.line(task.taskId ? u"\u2713"_s : u"\u25CB"_s, u' ', task.taskId ? *task.taskId : u"Untracked"_s,
-                 u": "_s, formatDuration(task.total));
+        out.line(task.taskId ? u"\u2713"_s : u"\u25CB"_s, u' ',
+                 task.taskId ? oneLine(*task.taskId) : u"Untracked"_s, u": "_s, formatDuration(task.total));
         out.line(u"  Apps: "_s);
-        out.joined(ActivityGrouping::appNamesOf(day, task.sessions));
-        const QStringList contexts = day.contextsOf(task.sessions);
+        out.joined(oneLine(ActivityGrouping::appNamesOf(day, task.sessions)));
+        const QStringList contexts = oneLine(day.contextsOf(task.sessions));
         if (!contexts.isEmpty()) {
             out.line(u"  Context: "_s);
             out.joined(contexts);

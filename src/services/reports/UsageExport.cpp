@@ -17,6 +17,7 @@
 using namespace Qt::StringLiterals;
 using usagetext::append;
 using usagetext::appendJoined;
+using usagetext::oneLine;
 using usagetext::totalLength;
 
 namespace {
@@ -126,7 +127,7 @@ QString UsageExport::timelineText(const DailyUsageSummary& summary) const {
     contexts.reserve(blocks.size());
     qsizetype size = 128;
     for (const UsageDayIndex::Block& block : blocks) {
-        contexts.append(day->contextsOf(block.sessions));
+        contexts.append(oneLine(day->contextsOf(block.sessions)));
         size += 160 + block.sessions.size() * 8 + totalLength(contexts.constLast(), 2);
     }
 
@@ -142,11 +143,11 @@ QString UsageExport::timelineText(const DailyUsageSummary& summary) const {
             if (i > 0) {
                 out += u", "_s;
             }
-            append(out, apps[i].first, u" ("_s, blockAppDuration(apps[i].second), u')');
+            append(out, oneLine(apps[i].first), u" ("_s, blockAppDuration(apps[i].second), u')');
         }
         out += u'\n';
         if (const std::optional<QString> taskId = day->dominantTaskId(block.sessions, now)) {
-            append(out, u"  Task: "_s, *taskId, u'\n');
+            append(out, u"  Task: "_s, oneLine(*taskId), u'\n');
         }
         if (!contexts[b].isEmpty()) {
             out += u"  Context: "_s;
@@ -167,7 +168,7 @@ QString UsageExport::byTaskText(const DailyUsageSummary& summary) const {
     contexts.reserve(tasks.size());
     qsizetype size = 128;
     for (const UsageDayIndex::Task& task : tasks) {
-        contexts.append(day->contextsOf(task.sessions));
+        contexts.append(oneLine(day->contextsOf(task.sessions)));
         size += 160 + totalLength(contexts.constLast(), 2);
     }
 
@@ -176,13 +177,13 @@ QString UsageExport::byTaskText(const DailyUsageSummary& summary) const {
     for (qsizetype t = 0; t < tasks.size(); ++t) {
         const UsageDayIndex::Task& task = tasks[t];
         if (task.taskId) {
-            append(out, u"\u2713 "_s, *task.taskId);
+            append(out, u"\u2713 "_s, oneLine(*task.taskId));
         } else {
             out += u"\u25CB Untracked"_s;
         }
         append(out, u": "_s, formatDuration(task.total), u'\n');
         out += u"  Apps: "_s;
-        appendJoined(out, ActivityGrouping::appNamesOf(*day, task.sessions));
+        appendJoined(out, oneLine(ActivityGrouping::appNamesOf(*day, task.sessions)));
         out += u'\n';
         if (!contexts[t].isEmpty()) {
             out += u"  Context: "_s;
@@ -223,7 +224,7 @@ QString UsageExport::summaryText(const DailyUsageSummary& summary) const {
     out += u"Untracked: "_s + DailyUsageSummary::formatDuration(summary.untrackedDuration()) + u"\n\n"_s;
     out += u"APPS\n"_s + QString(20, u'-') + u'\n';
     for (const AppUsageBreakdown& app : summary.appBreakdown()) {
-        out += app.appName + u": "_s + DailyUsageSummary::formatDuration(app.duration) + u" ("_s +
+        out += oneLine(app.appName) + u": "_s + DailyUsageSummary::formatDuration(app.duration) + u" ("_s +
                roundedPercent(app.percentage) + u")\n"_s;
     }
     return out;

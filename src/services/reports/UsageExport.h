@@ -14,6 +14,8 @@ struct DailyUsageSummary;
 // "Tasks Only", "Summary Only").
 // Every text is built afresh from the summary's sessions; dates and times follow the default locale
 // and the local time zone at the moment of the call, and an open session ends now (Clock::now()).
+// The quick copies write names, task ids and contexts on one line (usagetext::oneLine): a line break
+// inside a window title becomes a blank, so each item stays on its line.
 class UsageExport {
 public:
     explicit UsageExport(const ActivityGrouping& grouping);

@@ -4,10 +4,18 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace usagetext {
 namespace {
 bool isHorizontalSpace(QChar ch) {
     return ch == QLatin1Char('\t') || ch.category() == QChar::Separator_Space;
+}
+
+// A character that may end or break a line where a report shows it: a line feed, a carriage return,
+// another control character, or a Unicode line or paragraph separator.
+bool breaksLine(char16_t c) {
+    return c < 0x20 || c == 0x7f || c == 0x2028 || c == 0x2029 || c == 0x85;
 }
 
 } // namespace
@@ -77,12 +85,35 @@ QString shortTime(const QDateTime& moment) {
     return locale.toString(moment.toLocalTime().time(), shortTimeFormat(locale));
 }
 
+QString oneLine(const QString& text) {
+    const auto first =
+        std::find_if(text.cbegin(), text.cend(), [](QChar ch) { return breaksLine(ch.unicode()); });
+    if (first == text.cend()) {
+        return text;
+    }
+    QString out = text;
+    for (qsizetype i = first - text.cbegin(); i < out.size(); ++i) {
+        if (breaksLine(out.at(i).unicode())) {
+            out[i] = QLatin1Char(' ');
+        }
+    }
+    return out;
+}
+
+QStringList oneLine(const QStringList& texts) {
+    QStringList out = texts;
+    for (QString& text : out) {
+        text = oneLine(text);
+    }
+    return out;
+}
+
 QString markdownInline(const QString& text) {
     QString out;
     out.reserve(text.size() + 8);
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
-        if (c < 0x20 || c == 0x7f || c == 0x2028 || c == 0x2029 || c == 0x85) {
+        if (breaksLine(c)) {
             out += QLatin1Char(' ');
             continue;
         }

@@ -22,7 +22,12 @@ QString lastPathComponent(const QString& path);
 QString shortTimeFormat(const QLocale& locale);
 // The local time of day in the default locale's short format, without seconds ("09:05", "9:05 AM").
 QString shortTime(const QDateTime& moment);
-// The text on one line with Markdown's special characters escaped, for titles and names in a
+// The text on one line: line feeds, carriage returns, other control characters and the Unicode line
+// and paragraph separators each become a blank; anything else stays as it is. The plain-text reports
+// write titles and names through it, the Markdown report through markdownInline.
+QString oneLine(const QString& text);
+QStringList oneLine(const QStringList& texts);
+// The text on one line (as oneLine) with Markdown's special characters escaped, for titles and names in a
 // Markdown report: line breaks and other control characters become blanks, and the characters that
 // start emphasis, code, links, HTML, tables or (at the start) headings, quotes and lists get a
 // backslash.

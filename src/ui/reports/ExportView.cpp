@@ -5,6 +5,7 @@
 #include "services/openai/AISummaryClient.h"
 #include "ui/kit/PopoverStyle.h"
 #include "ui/kit/ProgressIndicator.h"
+#include "ui/kit/WrappingLabel.h"
 #include "ui/reports/QuickCopyButton.h"
 
 #include <QButtonGroup>
@@ -255,9 +256,12 @@ QWidget* ExportView::buildAIError(QWidget* configured) {
     m_errorRow->setLayout(error);
     error->addWidget(PopoverStyle::symbolLabel(u"dialog-error"_s, 11, std::nullopt, m_errorRow), 0,
                      Qt::AlignTop);
-    m_errorText = textLabel(QString(), 11, QFont::Normal, PopoverStyle::red(palette()), m_errorRow);
-    m_errorText->setWordWrap(true);
-    m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Wrapped inside a word where one word is wider than the row (a server's message may be one
+    // unbroken run), so the whole message shows up to its end, cut mark included.
+    m_errorText = new WrappingLabel(QString(), m_errorRow);
+    m_errorText->setFont(PopoverStyle::font(11));
+    PopoverStyle::setTextColor(m_errorText, PopoverStyle::red(palette()));
+    m_errorText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     error->addWidget(m_errorText, 1);
     return m_errorRow;
 }

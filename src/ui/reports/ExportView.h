@@ -22,6 +22,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QuickCopyButton;
+class WrappingLabel;
 
 // The export dialog of one day's usage summary: the whole day as Markdown, plain text or CSV in a
 // preview with "Copy All", quick copies of the timeline, the tasks and the summary, and a narrative
@@ -81,6 +82,7 @@ public:
     QString generateButtonText() const;
     QWidget* configurationMessage() const { return m_notConfigured; }
     QWidget* aiErrorRow() const { return m_errorRow; }
+    WrappingLabel* aiErrorText() const { return m_errorText; }
     QPlainTextEdit* aiSummaryView() const { return m_summaryView; }
 
 Q_SIGNALS:
@@ -139,6 +141,6 @@ private:
     QLabel* m_generateText = nullptr;
     QuickCopyButton* m_copyAISummary = nullptr;
     QWidget* m_errorRow = nullptr;
-    QLabel* m_errorText = nullptr;
+    WrappingLabel* m_errorText = nullptr;
     QPlainTextEdit* m_summaryView = nullptr;
 };

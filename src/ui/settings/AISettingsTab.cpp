@@ -66,7 +66,9 @@ QGroupBox* AISettingsTab::buildConfiguration() {
     m_progress = new ProgressIndicator(PopoverStyle::pixelSize(13), configuration);
     m_progress->setObjectName(QStringLiteral("testProgress"));
     m_progress->hide();
-    makeControls(configuration);
+    // The result has a line of its own under the buttons: it grows with the message, so a server's
+    // longest (a bounded line of its words) shows to its end.
+    makeControls(configuration, 0);
     buttons->addWidget(m_progress);
     buttons->addWidget(m_testButton);
     buttons->addWidget(m_saved);

@@ -23,7 +23,6 @@
 
 namespace {
 
-// The result line's text for a test's failure.
 // The result line's text for a failed test; a certificate that did not verify is put in `certificate`.
 QString testFailureText(std::exception_ptr failure, QString& certificate) {
     try {
@@ -75,16 +74,27 @@ N8NSettingsTab::N8NSettingsTab(SecretStore& keychain, SettingsStore& settings, F
                   .checkFailureText = [this](std::exception_ptr failure) { return testFailed(failure); },
                   .successText = QStringLiteral("Test successful! Check n8n logs."),
                   .canTest = [this] { return !m_endpointField->text().trimmed().isEmpty(); },
+                  // A save keeps a certificate offered for trust: the offer stays until the
+                  // certificate is trusted, the address changes or another test runs.
                   .clearOutcome =
-                      [this] {
+                      [this](bool forTest) {
                           m_result->clear();
-                          offerCertificate(QString());
+                          if (forTest) {
+                              offerCertificate(QString());
+                              m_testedEndpoint = m_endpointField->text().trimmed();
+                          }
                       },
                   .saveFailureLog = QStringLiteral("Saving the n8n settings failed"),
                   .testFailureLog = QStringLiteral("Testing the n8n webhook failed"),
               },
               m_endpointField);
     connect(m_trustButton, &QPushButton::clicked, this, &N8NSettingsTab::trustOfferedCertificate);
+    // The offered certificate is the tested address's: another address withdraws the offer.
+    connect(m_endpointField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!m_offeredCertificate.isEmpty() && text.trimmed() != m_testedEndpoint) {
+            offerCertificate(QString());
+        }
+    });
 }
 
 QGroupBox* N8NSettingsTab::buildConfiguration() {

@@ -23,7 +23,8 @@ class QVBoxLayout;
 // refuses (written or removed) is shown in the result line and stops the save or the test with nothing
 // else written. After a test that failed on a certificate that does not verify, "Trust this
 // certificate" offers to pin that certificate's SHA-256 (setting "n8nPinnedCertificateSha256"), which
-// forwarding accepts from then on.
+// forwarding accepts from then on. The offer stays through a Save; it goes when the certificate is
+// trusted, when the address differs from the one tested, or when the next test starts.
 class N8NSettingsTab : public SecretFormPage {
     Q_OBJECT
 
@@ -59,4 +60,6 @@ private:
     QLabel* m_fingerprint;
     QPushButton* m_trustButton;
     QString m_offeredCertificate;
+    // The address (trimmed) the last test ran against.
+    QString m_testedEndpoint;
 };

@@ -93,7 +93,7 @@ void SecretForm::updateButtons() {
 void SecretForm::save() {
     m_isSaving = true;
     if (m_actions.clearOutcome) {
-        m_actions.clearOutcome();
+        m_actions.clearOutcome(false);
     }
     m_saved->dismiss();
     updateButtons();
@@ -121,7 +121,7 @@ void SecretForm::test() {
     m_isTesting = true;
     m_result->clear();
     if (m_actions.clearOutcome) {
-        m_actions.clearOutcome();
+        m_actions.clearOutcome(true);
     }
     if (m_progress) {
         m_progress->show();

@@ -50,8 +50,9 @@ public:
         QString successText;
         // Whether the fields hold enough to test.
         std::function<bool()> canTest;
-        // Clears what the last outcome left on the page, when a save or a test starts; none: nothing.
-        std::function<void()> clearOutcome = {};
+        // Clears what the last outcome left on the page, when a save or a test starts (`forTest` tells
+        // which); none: nothing.
+        std::function<void(bool forTest)> clearOutcome = {};
         // For the log, when a press fails unexpectedly.
         QString saveFailureLog;
         QString testFailureLog;

@@ -39,15 +39,12 @@ void SecretFormPage::makeKeyField(const QString& objectName, QWidget* parent) {
     m_keyField->setEchoMode(QLineEdit::Password);
 }
 
-void SecretFormPage::makeControls(QWidget* parent) {
+void SecretFormPage::makeControls(QWidget* parent, int resultLines) {
     m_testButton = new QPushButton(QStringLiteral("Test"), parent);
     m_testButton->setObjectName(QStringLiteral("testButton"));
     m_saved = new SavedConfirmation(parent);
     m_saveButton = new QPushButton(QStringLiteral("Save"), parent);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    // Room for a service's whole message: OpenAI's quota reply ends in an address to its docs, and
-    // n8n's own words come with a hint about the shared key.
-    constexpr int resultLines = 4;
     m_result = new SettingsResultLabel(parent, resultLines);
 }
 

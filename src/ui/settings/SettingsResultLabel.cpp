@@ -27,8 +27,12 @@ SettingsResultLabel::SettingsResultLabel(QWidget* parent, int lines)
     // one line at its widest, which cut the second line of a wrapped message. The message wraps
     // inside a word that is wider than the line (an address in a service's message); a longer message
     // ends in an ellipsis on the last line, and its whole text is the tooltip.
+    // With no limit (0) the line takes the height its message needs at its width: for a line of its
+    // own, not one beside buttons.
     m_text->setMaximumLines(lines);
-    m_text->setFixedHeight(QFontMetrics(m_text->font()).lineSpacing() * lines + 2);
+    if (lines > 0) {
+        m_text->setFixedHeight(QFontMetrics(m_text->font()).lineSpacing() * lines + 2);
+    }
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(m_icon, 0, Qt::AlignTop);
     layout->addWidget(m_text, 1);

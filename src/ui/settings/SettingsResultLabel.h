@@ -9,7 +9,8 @@ class WrappingLabel;
 // check-mark disc and the message in green on success, a red cross disc and the message in red on
 // failure, in the caption font, the message wrapped in a box of `lines` lines, two unless told
 // otherwise (inside a word where one word is wider than the line; cut with an ellipsis beyond the last
-// line). Hidden until the first `show...` call; `clear()` hides it.
+// line); with `lines` 0, in as many lines as the message needs at the line's width (a line of its own
+// in a vertical layout). Hidden until the first `show...` call; `clear()` hides it.
 class SettingsResultLabel : public QWidget {
     Q_OBJECT
 

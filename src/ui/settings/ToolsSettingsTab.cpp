@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -188,7 +190,9 @@ void ToolsSettingsTab::buildLoggedOutRow(QWidget* personal) {
 }
 
 std::optional<QString> ToolsSettingsTab::sessionExpiryText(double expiry, const QDateTime& now) {
-    if (!(expiry > 0)) {
+    // A hand-edited "inf", "nan" or a moment past the year 9999 (whose minutes from now no integer
+    // holds) is no expiry known, like none stored.
+    if (!std::isfinite(expiry) || expiry <= 0 || expiry > latestExpiry) {
         return std::nullopt;
     }
     const double remaining = expiry - double(now.toMSecsSinceEpoch()) / 1000.0;

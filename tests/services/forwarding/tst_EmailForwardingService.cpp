@@ -238,12 +238,35 @@ void EmailForwardingServiceTest::replies_data() {
     QTest::newRow("403 with a JSON message")
         << 403 << j("{'code':403,'message':'Forbidden'}") << Headers() << ""
         << "n8n webhook error (HTTP 403): Forbidden. Check the shared key in the n8n settings.";
-    QTest::newRow("404 unknown webhook")
+    // n8n's 404 says why with its hint: a workflow that is not active (production URL), or a test URL
+    // not listening. The hint follows the message, within the same bound.
+    QTest::newRow("404 inactive workflow")
         << 404
-        << j("{'code':404,'message':'The requested webhook \\\"POST 7f3c-mail\\\" is not registered.',"
-             "'hint':'Click the Execute workflow button on the canvas, then try again.'}")
+        << j("{'code':404,'message':'The requested webhook \\\"7f3c-mail\\\" is not registered.',"
+             "'hint':'The workflow must be active for a production URL to run successfully. You can activate "
+             "the workflow using the toggle in the top-right of the editor.'}")
         << Headers() << ""
-        << "n8n webhook error (HTTP 404): The requested webhook \"POST 7f3c-mail\" is not registered.";
+        << "n8n webhook error (HTTP 404): The requested webhook \"7f3c-mail\" is not registered. The "
+           "workflow "
+           "must be active for a production URL to run successfully. You can activate the workflow using "
+           "the toggle in the top-right of the editor.";
+    QTest::newRow("404 test URL not listening")
+        << 404
+        << QByteArray(
+               R"x({"code":404,"message":"The requested webhook \"7f3c-mail\" is not registered.",)x"
+               R"x("hint":"Click the 'Execute workflow' button on the canvas, then try again. (In test )x"
+               R"x(mode, the webhook only works for one call after you click this button)"})x")
+        << Headers() << ""
+        << "n8n webhook error (HTTP 404): The requested webhook \"7f3c-mail\" is not registered. Click the "
+           "'Execute workflow' button on the canvas, then try again. (In test mode, the webhook only works "
+           "for one call after you click this button)";
+    QTest::newRow("404 with a long hint, cut")
+        << 404
+        << QByteArray("{\"code\":404,\"message\":\"Not registered.\",\"hint\":\"" + QByteArray(5000, 'h') +
+                      "\"}")
+        << Headers() << ""
+        << QStringLiteral("n8n webhook error (HTTP 404): Not registered. ") +
+               QString(serverTextLimit - QStringLiteral("Not registered. ").size(), u'h') + serverTextCutMark;
     QTest::newRow("404 plain text") << 404 << QByteArray("not registered\r\n") << Headers() << ""
                                     << "n8n webhook error (HTTP 404): not registered";
     QTest::newRow("plain text on several lines")

@@ -9,6 +9,7 @@
 #include "support/TestSettings.h"
 
 #include "core/DecodingError.h"
+#include "core/ServerText.h"
 #include "core/TransportError.h"
 #include "platform/KeychainItem.h"
 #include "services/openai/OpenAIError.h"
@@ -207,6 +208,18 @@ void OpenAIServiceTest::errorMappings_data() {
         << 400 << j("{'error':{'message':'Bad model','code':'model_not_found'}}")
         << "OpenAI API error: Bad model";
     QTest::newRow("redirect") << 307 << QByteArray() << "OpenAI API error (HTTP 307)";
+    // A megabyte of message (a proxy's, or a wrong base address's) on several lines: one line of at most
+    // serverTextLimit characters, marked as cut.
+    const QByteArray megabyte = "Upstream said:\\n\\n  " + QByteArray(1024 * 1024, 'x');
+    const QString bounded = QStringLiteral("Upstream said: ") +
+                            QString(serverTextLimit - QStringLiteral("Upstream said: ").size(), u'x') +
+                            serverTextCutMark;
+    QTest::newRow("500 with a megabyte message")
+        << 500 << QByteArray("{\"error\":{\"message\":\"" + megabyte + "\"}}")
+        << QStringLiteral("OpenAI API error: ") + bounded;
+    QTest::newRow("429 quota with a megabyte message")
+        << 429 << QByteArray("{\"error\":{\"code\":\"insufficient_quota\",\"message\":\"" + megabyte + "\"}}")
+        << QStringLiteral("The OpenAI account has no credit left: ") + bounded;
 }
 
 void OpenAIServiceTest::errorMappings() {

@@ -256,6 +256,44 @@ private Q_SLOTS:
         QVERIFY2(!pattern.contains(u's'), qPrintable(pattern));
     }
 
+    // A window title, an application name or a task id that holds a line break or a carriage return
+    // stays on its line in every text format: each becomes a blank, and nothing else changes (the text
+    // is that of the same day with blanks in their place).
+    void textFormatsKeepEachItemOnItsLine_data() {
+        QTest::addColumn<Builder>("builder");
+        QTest::addColumn<QString>("shows"); // what of the day the text shows, on one line
+        const auto plainText = [](const UsageExport& exporter, const DailyUsageSummary& summary) {
+            return exporter.exportText(ExportFormat::plainText, summary);
+        };
+        QTest::newRow("Plain Text") << Builder(plainText) << "  Context: Report  Q1 Draft";
+        QTest::newRow("Timeline Only")
+            << Builder(&UsageExport::timelineText) << "  Context: Report  Q1 Draft";
+        QTest::newRow("Tasks Only") << Builder(&UsageExport::byTaskText) << "\u2713 86c1 b: 1h 0m";
+        QTest::newRow("Summary Only") << Builder(&UsageExport::summaryText) << "Text  Editor: 1h 0m (100%)";
+    }
+
+    void textFormatsKeepEachItemOnItsLine() {
+        QFETCH(Builder, builder);
+        QFETCH(QString, shows);
+        TestSettings settings;
+        const ActivityGrouping grouping(settings);
+        const UsageExport exporter(grouping);
+        const auto dayWith = [](const QString& appName, const QString& taskId, const QString& title) {
+            AppUsageSession editing =
+                session(onHeap(u"org.gnome.gedit"), appName, at(QStringLiteral("09:00")),
+                        at(QStringLiteral("10:00")), taskId);
+            editing.addCapture(capture(title));
+            return DailyUsageSummary{day(), {editing}, std::nullopt, std::nullopt};
+        };
+        const QString written = builder(exporter, dayWith(onHeap(u"Text\r\nEditor"), onHeap(u"86c1\nb"),
+                                                          onHeap(u"Report\r\nQ1\rDraft - Editor")));
+        const QString onOneLine = builder(exporter, dayWith(onHeap(u"Text  Editor"), onHeap(u"86c1 b"),
+                                                            onHeap(u"Report  Q1 Draft - Editor")));
+        exportsamples::compareText(written, onOneLine);
+        QVERIFY2(written.split(u'\n').contains(shows), qPrintable(written));
+        QVERIFY(!written.contains(u'\r'));
+    }
+
     // A title is one list item, whatever it holds: no line break, no link, no markup, no heading.
     void markdownTitlesStayOnOneLine_data() {
         QTest::addColumn<QString>("title");

@@ -5,17 +5,20 @@
 #include "support/FakeClock.h"
 #include "support/FakeHttpServer.h"
 #include "support/InMemoryKeychain.h"
+#include "support/LayoutProblems.h"
 #include "support/TestData.h"
 #include "support/TestMain.h"
 #include "support/TestSettings.h"
 #include "support/UsageSamples.h"
 
+#include "core/ServerText.h"
 #include "platform/KeychainItem.h"
 #include "services/openai/OpenAIService.h"
 #include "services/reports/MarkdownReportWriter.h"
 #include "services/reports/TextReportWriter.h"
 #include "services/reports/UsageExport.h"
 #include "services/usage/ActivityGrouping.h"
+#include "ui/kit/WrappingLabel.h"
 #include "ui/reports/ExportView.h"
 #include "ui/reports/QuickCopyButton.h"
 
@@ -304,6 +307,41 @@ private Q_SLOTS:
         QVERIFY(rig.dialog->aiSummaryView()->isVisible());
         QVERIFY(rig.dialog->generateButton()->isEnabled());
         QVERIFY(!rig.dialog->isGeneratingAISummary());
+    }
+
+    // An error body of a megabyte (a proxy's, or a wrong base address's) with one unbroken run for its
+    // message: the row shows one line of at most serverTextLimit characters of it and the cut mark,
+    // wrapped inside the run, whole at the dialog's opening size.
+    void megabyteErrorShowsBoundedWithItsMark() {
+        Rig rig;
+        const QByteArray run(1024 * 1024, 'x');
+        rig.server.route("POST", completions,
+                         FakeHttpServer::Response::json("{\"error\":{\"message\":\"" + run + "\"}}", 500));
+        QVERIFY(rig.open());
+        const QSize opening = rig.dialog->size();
+        QCOMPARE(opening, QSize(640, 640));
+        QSignalSpy finished(rig.dialog.data(), &ExportView::aiSummaryFinished);
+        QTest::mouseClick(rig.dialog->generateButton(), Qt::LeftButton);
+        QVERIFY(finished.wait(testsupport::hangMs));
+        const QString message =
+            QStringLiteral("OpenAI API error: ") + QString(serverTextLimit, u'x') + serverTextCutMark;
+        QCOMPARE(rig.dialog->aiError(), std::optional<QString>(message));
+
+        const WrappingLabel* text = rig.dialog->aiErrorText();
+        QVERIFY(text->isVisible());
+        QCOMPARE(text->text(), message);
+        // The row's height follows its width; the layout settles over a few passes of the loop.
+        QTRY_COMPARE(text->height(), text->heightForWidth(text->width()));
+        QCOMPARE(rig.dialog->size(), opening);
+        const QStringList lines = text->lines();
+        QVERIFY(!text->isElided());
+        QCOMPARE(lines.join(QString()).remove(u' '), QString(message).remove(u' '));
+        QVERIFY2(lines.last().endsWith(QStringLiteral("[cut]")), qPrintable(lines.join(u'|')));
+        QVERIFY(text->height() >= lines.size() * text->fontMetrics().lineSpacing());
+        const QRect row(rig.dialog->aiErrorRow()->mapTo(rig.dialog.data(), QPoint(0, 0)),
+                        rig.dialog->aiErrorRow()->size());
+        QVERIFY(rig.dialog->rect().contains(row));
+        QCOMPARE(layoutProblems(rig.dialog->aiErrorRow()->parentWidget()), QStringList());
     }
 
     // A request still under way when the dialog closes ends without touching the dialog.

@@ -9,6 +9,7 @@
 #include "support/TestMain.h"
 #include "support/TestSettings.h"
 
+#include "core/ServerText.h"
 #include "platform/KeychainItem.h"
 #include "services/openai/OpenAIService.h"
 #include "ui/kit/PopoverStyle.h"
@@ -66,7 +67,8 @@ private Q_SLOTS:
     void testUsesWhatTheFieldsHold();
     void refusedKeyEndsTheTest();
     void runningTestShowsProgressOnly();
-    void quotaMessageStaysInTheWindow();
+    void longMessagesStayInTheWindow_data();
+    void longMessagesStayInTheWindow();
 };
 
 void AISettingsTabTest::emptyStore() {
@@ -238,19 +240,36 @@ void AISettingsTabTest::runningTestShowsProgressOnly() {
 PENDLOW_TEST_MAIN(AISettingsTabTest)
 #include "tst_AISettingsTab.moc"
 
-// OpenAI's insufficient-quota reply carries a sentence and an address that has no place to break. In
-// the settings window at its opening size (500 x 500 with this one page, the narrowest it opens) the
-// message wraps inside the address and shows whole, each line within the window; the tooltip holds it
-// too. Nothing of the page is cut or out of place.
-void AISettingsTabTest::quotaMessageStaysInTheWindow() {
+// OpenAI's words shown whole in the settings window at its opening size (500 x 500 with this one
+// page, the narrowest it opens): the insufficient-quota reply's sentence and its address that has no
+// place to break, and an error of a megabyte (a proxy's, or a wrong base address's) bounded to one
+// line with its cut mark. The message wraps inside a run where it must and shows to its end, each line
+// within the window; the tooltip holds it too. Nothing of the page is cut or out of place.
+void AISettingsTabTest::longMessagesStayInTheWindow_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("quota with an address")
+        << 429
+        << j("{'error':{'message':'You exceeded your current quota, please check your plan and "
+             "billing details. For more information on this error, read the docs: "
+             "https://platform.openai.com/docs/guides/error-codes/api-errors.','type':"
+             "'insufficient_quota','param':null,'code':'insufficient_quota'}}")
+        << "The OpenAI account has no credit left: You exceeded your current quota, please check your plan "
+           "and billing details. For more information on this error, read the docs: "
+           "https://platform.openai.com/docs/guides/error-codes/api-errors.";
+    const QByteArray run(1024 * 1024, 'x');
+    QTest::newRow("a megabyte, one run")
+        << 502 << QByteArray("{\"error\":{\"message\":\"" + run + "\"}}")
+        << QStringLiteral("OpenAI API error: ") + QString(serverTextLimit, u'x') + serverTextCutMark;
+}
+
+void AISettingsTabTest::longMessagesStayInTheWindow() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
     Rig rig;
-    rig.server.route("POST", completions,
-                     FakeHttpServer::Response::json(
-                         j("{'error':{'message':'You exceeded your current quota, please check your plan and "
-                           "billing details. For more information on this error, read the docs: "
-                           "https://platform.openai.com/docs/guides/error-codes/api-errors.','type':"
-                           "'insufficient_quota','param':null,'code':'insufficient_quota'}}"),
-                         429));
+    rig.server.route("POST", completions, FakeHttpServer::Response::json(body, status));
     SettingsWindow window({rig.tab.get()});
     // The window gives the page back to the rig, which frees it.
     const auto giveBack = qScopeGuard([&rig] { rig.tab->setParent(nullptr); });
@@ -260,11 +279,7 @@ void AISettingsTabTest::quotaMessageStaysInTheWindow() {
     rig.load();
     rig.keyField()->setText(onHeap(u"sk-typed"));
     rig.press(QStringLiteral("testButton"), &AISettingsTab::testFinished);
-    const QString message = rig.result()->message();
-    QVERIFY2(message.startsWith(QStringLiteral("The OpenAI account has no credit left: You exceeded")),
-             qPrintable(message));
-    QVERIFY(
-        message.contains(QStringLiteral("https://platform.openai.com/docs/guides/error-codes/api-errors")));
+    QCOMPARE(rig.result()->message(), message);
 
     auto* text = rig.result()->findChild<WrappingLabel*>(QStringLiteral("resultText"));
     QVERIFY(text && text->isVisible());

@@ -86,6 +86,7 @@ private Q_SLOTS:
     void testSendsTheTypedKey_data();
     void testSendsTheTypedKey();
     void trustTheCertificateAfterAFailedTest();
+    void anotherAddressWithdrawsTheTrustOffer();
 };
 
 void N8NSettingsTabTest::emptyStoreAndLoading() {
@@ -188,6 +189,14 @@ void N8NSettingsTabTest::testOutcomes_data() {
         << 403 << QByteArray("Authorization data is wrong!") << true << true << false
         << "n8n webhook error (HTTP 403): Authorization data is wrong! Check the shared key in the n8n "
            "settings.";
+    // n8n's answer for the production URL of a workflow that is not active: its hint says so.
+    QTest::newRow("inactive workflow")
+        << 404
+        << j("{'code':404,'message':'The requested webhook \\\"settings-test\\\" is not registered.',"
+             "'hint':'The workflow must be active for a production URL to run successfully.'}")
+        << true << true << false
+        << "n8n webhook error (HTTP 404): The requested webhook \"settings-test\" is not registered. The "
+           "workflow must be active for a production URL to run successfully.";
     QTest::newRow("no e-mail open") << 200 << QByteArray() << false << true << false
                                     << "Open an email in your mail client first, then test again.";
     QTest::newRow("no link")
@@ -297,6 +306,14 @@ void N8NSettingsTabTest::trustTheCertificateAfterAFailedTest() {
                  QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex(':').toUpper()));
     QCOMPARE(server.requests("POST", hookPath).size(), 0);
 
+    // Save keeps the offer (and the address it was made for); so does the address with blanks around.
+    rig.press(QStringLiteral("saveButton"), &N8NSettingsTab::saveFinished);
+    QVERIFY(rig.savedShown());
+    QVERIFY(rig.trustOffered());
+    QCOMPARE(rig.tab->offeredCertificate(), sha256);
+    rig.field(QStringLiteral("endpointField"))->setText(QStringLiteral(" ") + Rig::endpoint(server));
+    QVERIFY(rig.trustOffered());
+
     rig.button(QStringLiteral("trustCertificateButton"))->click();
     QCOMPARE(rig.settings.n8nPinnedCertificateSha256(), sha256);
     QVERIFY(!rig.trustOffered());
@@ -304,6 +321,28 @@ void N8NSettingsTabTest::trustTheCertificateAfterAFailedTest() {
     rig.press(QStringLiteral("testButton"), &N8NSettingsTab::testFinished);
     QCOMPARE(rig.result()->message(), QStringLiteral("Test successful! Check n8n logs."));
     QCOMPARE(server.requests("POST", hookPath).size(), 1);
+}
+
+// The offer belongs to the address tested: another address withdraws it, unsaved or saved.
+void N8NSettingsTabTest::anotherAddressWithdrawsTheTrustOffer() {
+    const QSslCertificate certificate(forwardingFixture(QStringLiteral("self-signed.pem")), QSsl::Pem);
+    const QSslKey key(forwardingFixture(QStringLiteral("self-signed.key")), QSsl::Rsa, QSsl::Pem);
+    FakeHttpServer server(certificate, key);
+    server.route("POST", hookPath, FakeHttpServer::Response::empty(200));
+    Rig rig;
+    rig.load();
+    rig.field(QStringLiteral("endpointField"))->setText(Rig::endpoint(server));
+    rig.press(QStringLiteral("testButton"), &N8NSettingsTab::testFinished);
+    QVERIFY(rig.trustOffered());
+    rig.field(QStringLiteral("endpointField"))->setText(onHeap(u"https://n8n.example.com/webhook/other"));
+    QVERIFY(!rig.trustOffered());
+    QVERIFY(rig.tab->offeredCertificate().isEmpty());
+    // Back to the tested address: the offer does not come back before a test.
+    rig.field(QStringLiteral("endpointField"))->setText(Rig::endpoint(server));
+    QVERIFY(!rig.trustOffered());
+    rig.press(QStringLiteral("saveButton"), &N8NSettingsTab::saveFinished);
+    QVERIFY(!rig.trustOffered());
+    QVERIFY(rig.settings.n8nPinnedCertificateSha256().isEmpty());
 }
 
 PENDLOW_TEST_MAIN(N8NSettingsTabTest)

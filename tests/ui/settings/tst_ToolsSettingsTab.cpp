@@ -350,6 +350,41 @@ private Q_SLOTS:
         QCOMPARE(ToolsSettingsTab::sessionExpiryText(-5, now), std::nullopt);
     }
 
+    // A hand-edited "toolsTokenExpiry" that names no moment a session could end at (not a number, or
+    // one whose minutes from now no integer holds) is no expiry known: the page shows no session line.
+    // A normal one beside them still shows its line.
+    void handEditedExpiry_data() {
+        QTest::addColumn<QString>("stored"); // as written in Pendlow.conf
+        QTest::addColumn<QString>("text");   // empty: no session line
+        QTest::newRow("inf") << "inf"
+                             << "";
+        QTest::newRow("-inf") << "-inf"
+                              << "";
+        QTest::newRow("nan") << "nan"
+                             << "";
+        QTest::newRow("1e30") << "1e30"
+                              << "";
+        QTest::newRow("just past what minutes hold") << "5.6e20"
+                                                     << "";
+        QTest::newRow("normal") << "<2 h 10 min 30 s ahead>"
+                                << "Session expires in 2h 10m";
+    }
+
+    void handEditedExpiry() {
+        QFETCH(QString, stored);
+        QFETCH(QString, text);
+        Rig rig(*m_keychain);
+        rig.signInWithStoredTokens(3600);
+        if (stored.startsWith(u'<')) {
+            stored = QString::number(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 + 7830, 'f', 3);
+        }
+        rig.settings.setValue(QStringLiteral("toolsTokenExpiry"), stored);
+        rig.load();
+        QVERIFY(rig.tab.isDashboardLoggedIn());
+        QCOMPARE(rig.label("sessionExpiryLabel")->isHidden(), text.isEmpty());
+        QCOMPARE(rig.label("sessionExpiryLabel")->text(), text);
+    }
+
     // With a stored sign-in the page shows the user and the session, and fills an empty user key.
     void storedSignInShowsTheUserAndFillsAnEmptyUserKey() {
         Rig rig(*m_keychain);
