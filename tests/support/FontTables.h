@@ -20,7 +20,7 @@ inline bool hasColourGlyphs(const QRawFont& font) {
 }
 
 // The font Qt draws the start of the text with (its first `length` code units), fallbacks included;
-// none when nothing draws it (no glyph, or only the missing-glyph box).
+// none when nothing draws its first character (no glyph, the missing-glyph box, or a font without it).
 inline std::optional<QRawFont> fontDrawing(const QString& text, qsizetype length, const QFont& font) {
     QTextLayout layout(text, font);
     layout.beginLayout();
@@ -30,6 +30,10 @@ inline std::optional<QRawFont> fontDrawing(const QString& text, qsizetype length
     if (runs.isEmpty() || runs.first().glyphIndexes().isEmpty() || runs.first().glyphIndexes().first() == 0) {
         return std::nullopt;
     }
-    return runs.first().rawFont();
+    const QRawFont raw = runs.first().rawFont();
+    if (!raw.supportsCharacter(text.toUcs4().value(0))) {
+        return std::nullopt;
+    }
+    return raw;
 }
 } // namespace fonttables

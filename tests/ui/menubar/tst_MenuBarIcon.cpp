@@ -255,12 +255,8 @@ private Q_SLOTS:
         }
         const QFontMetricsF metrics(font);
         QCOMPARE(metrics.horizontalAdvance(glyphs.on), metrics.horizontalAdvance(glyphs.off));
-        if (!FontCoverage::textFontCovers(U'\u23FA')) {
-            // What the stand-in avoids: here "⏺" comes from the colour font, selector or not.
-            QCOMPARE_NE(glyphs.on, kRecord);
-            const std::optional<QRawFont> record = fonttables::fontDrawing(kRecord, kRecord.size(), font);
-            QVERIFY(!record || fonttables::hasColourGlyphs(*record));
-        }
+        // Where only the colour font has "⏺" (Debian's fonts as installed), it is not shown.
+        QCOMPARE(glyphs.on == kRecord, FontCoverage::textFontCovers(U'\u23FA'));
     }
 
     // The label's elapsed time is made again only when its minute turns; at every tick it reads as
@@ -279,14 +275,14 @@ private Q_SLOTS:
                 clock.set(kNow.addSecs(offset));
                 trigger = !trigger;
                 icon->setRefreshTrigger(trigger);
-                QCOMPARE(m_tray->label(), MenuBarIcon::timerText(timer, trigger));
+                QCOMPARE(m_tray->label(), MenuBarIcon::timerText(timer, trigger, kTextRecord));
             }
         }
         // Another timer with the same start shows its own name at once.
         ActiveTimer renamed = ahead;
         renamed.taskName = QStringLiteral("Renamed");
         state().timerState()->setActiveTimer(renamed);
-        QCOMPARE(m_tray->label(), MenuBarIcon::timerText(renamed, icon->refreshTrigger()));
+        QCOMPARE(m_tray->label(), MenuBarIcon::timerText(renamed, icon->refreshTrigger(), kTextRecord));
     }
 
     // Without a timer, today's total is summed when the entries change, and while an entry still runs

@@ -304,8 +304,12 @@ private Q_SLOTS:
     // windows were new (framed only after they were placed) or open already and moved elsewhere.
     void sideBySideFramesUnderTheWindowManager_data() {
         QTest::addColumn<bool>("openBefore");
-        QTest::newRow("new windows") << false;
-        QTest::newRow("open windows, moved") << true;
+        QTest::addColumn<bool>("framedAfterPlacing");
+        QTest::newRow("new windows") << false << false;
+        // The window manager held (the server grabbed) until both were placed: it frames them and
+        // reports their frames only afterwards, as a busy one does.
+        QTest::newRow("new windows, framed after placing") << false << true;
+        QTest::newRow("open windows, moved") << true << false;
     }
 
     void sideBySideFramesUnderTheWindowManager() {
@@ -313,6 +317,7 @@ private Q_SLOTS:
             QSKIP("needs a window manager that reports its frames (test_side_by_side.sh)");
         }
         QFETCH(bool, openBefore);
+        QFETCH(bool, framedAfterPlacing);
         // The panel takes its part of the screen.
         QTRY_VERIFY(wm::workArea().isValid() &&
                     wm::workArea() != QGuiApplication::primaryScreen()->geometry());
@@ -327,9 +332,18 @@ private Q_SLOTS:
                 window->setGeometry(QRect(area.topLeft() + QPoint(200, 150), QSize(700, 500)));
             }
         }
+        if (framedAfterPlacing) {
+            xcb_grab_server(wm::connection());
+            xcb_flush(wm::connection());
+        }
         m_windows->openSideBySide();
         QPointer<QWidget> dashboard = m_windows->dashboardWindow();
         QPointer<QWidget> timeline = m_windows->timelineWindow();
+        if (framedAfterPlacing) {
+            QVERIFY(!X11FrameExtents::of(dashboard->windowHandle()));
+            xcb_ungrab_server(wm::connection());
+            xcb_flush(wm::connection());
+        }
         QVERIFY(dashboard && timeline);
         const int half = area.width() / 2;
         const QRect left(area.left(), area.top(), half, area.height());
