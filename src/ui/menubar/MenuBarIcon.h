@@ -19,11 +19,10 @@ class WorklogState;
 
 // The tray item's face, drawn from the timer and today's worklog: while a timer runs, a blinking record dot
 // and the text "⏺ 01:05 │ Implement the logi" (glyph, elapsed hours and minutes, the first 18 characters
-// of the task name; the glyph alternates with "●", see RecordGlyphs); otherwise the silent-mode bell or a
-// clock, with
-// today's logged total as text when there is any. The clock pulses orange (full to 40 % opacity and back, one
-// second each way) while no timer runs, silent mode is off and "useMenuBarPulsing" is on (an absent setting
-// counts as on).
+// of the task name; the glyph alternates with "●", both drawn by text fonts: see RecordGlyphs); otherwise
+// the silent-mode bell or a clock, with today's logged total as text when there is any. The clock pulses
+// orange (full to 40 % opacity and back, one second each way) while no timer runs, silent mode is off and
+// "useMenuBarPulsing" is on (an absent setting counts as on).
 //
 // Trays that show text get the text as label (StatusNotifierItem); every tray gets it as tooltip
 // ("Pendlow" when there is no text), except while the popover is open: then the tooltip is empty, so
@@ -120,7 +119,6 @@ public:
 
     // The record dot's glyphs; installedRecordGlyphs() unless set.
     void setRecordGlyphs(const RecordGlyphs& glyphs);
-    const RecordGlyphs& recordGlyphs() const { return m_glyphs; }
 
     void setSilentModeActive(bool active);
     void setPopoverVisible(bool visible);
