@@ -298,10 +298,11 @@ private Q_SLOTS:
         QCOMPARE(windowsTitled(QStringLiteral("Day Planning Timeline")), 1);
     }
 
-    // Under a window manager that frames the windows (run by test_side_by_side.sh on the Xfce test
-    // desktop): the frames the window manager draws, title bars and borders included, are the two
-    // halves of the work area it publishes (the screen less its panel), side by side, whether the
-    // windows were new (framed only after they were placed) or open already and moved elsewhere.
+    // Under a window manager that frames the windows (run by test_side_by_side.sh under xfwm4 with
+    // xfce4-panel and under openbox with a panel): the frames the window manager draws, title bars and
+    // borders included, are the two halves of the work area it publishes (the screen less its panel), side by
+    // side, whether the windows were new (framed only after they were placed) or open already and moved
+    // elsewhere.
     void sideBySideFramesUnderTheWindowManager_data() {
         QTest::addColumn<bool>("openBefore");
         QTest::addColumn<bool>("framedAfterPlacing");
@@ -313,14 +314,18 @@ private Q_SLOTS:
     }
 
     void sideBySideFramesUnderTheWindowManager() {
-        if (!wm::reportsFrames()) {
+        if (qEnvironmentVariableIsSet("PENDLOW_TEST_WINDOW_MANAGER")) {
+            // test_side_by_side.sh started one (and a panel) for this test.
+            QTRY_VERIFY_WITH_TIMEOUT(wm::reportsFrames(), 20000);
+        } else if (!wm::reportsFrames()) {
             QSKIP("needs a window manager that reports its frames (test_side_by_side.sh)");
         }
         QFETCH(bool, openBefore);
         QFETCH(bool, framedAfterPlacing);
         // The panel takes its part of the screen.
-        QTRY_VERIFY(wm::workArea().isValid() &&
-                    wm::workArea() != QGuiApplication::primaryScreen()->geometry());
+        QTRY_VERIFY_WITH_TIMEOUT(wm::workArea().isValid() &&
+                                     wm::workArea() != QGuiApplication::primaryScreen()->geometry(),
+                                 20000);
         const QRect area = wm::workArea();
         QTRY_COMPARE(QGuiApplication::primaryScreen()->availableGeometry(), area);
         if (openBefore) {
