@@ -205,6 +205,13 @@ void PendlowApp::buildReports() {
     m_reportContext->loader = m_usageDayLoader.get();
     m_reportContext->settings = &m_settings;
     m_reportContext->worklog = m_appState->worklogState();
+    m_reportContext->timer = m_appState->timerState();
+    m_reportContext->reloadTimeEntries = [appState = QPointer<AppState>(m_appState)] {
+        if (appState && appState->configuration().isClickUpConfigured()) {
+            runDetached(appState->worklogState()->fetchTimeEntries(appState->configuration().teamId),
+                        QStringLiteral("Loading today's time entries failed"), Log::Category::api);
+        }
+    };
     m_reportContext->dayPlan = m_appState->dayPlanningState();
     m_reportContext->makePlanningView = [appState = m_appState](QWidget* parent) {
         return new DayPlanningView(dayPlanningSourcesOf(*appState), parent);

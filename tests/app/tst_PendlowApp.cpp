@@ -138,9 +138,10 @@ private Q_SLOTS:
         const QString after = app->tray().label();
         const qsizetype afterGlyph = after.indexOf(QLatin1Char(' '));
         QCOMPARE(after.mid(afterGlyph), before.mid(beforeGlyph));
-        // "⏺" in its text presentation (U+FE0E), and "●".
+        // The record glyphs for the fonts installed.
+        const MenuBarIcon::RecordGlyphs& glyphs = MenuBarIcon::installedRecordGlyphs();
         QCOMPARE(QSet<QString>({before.left(beforeGlyph), after.left(afterGlyph)}),
-                 QSet<QString>({QStringLiteral("\u23FA\uFE0E"), QStringLiteral("\u25CF")}));
+                 QSet<QString>({glyphs.on, glyphs.off}));
         QCOMPARE(app->tray().toolTip(), after);
     }
 

@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/Formatting.h"
 #include "core/SettingsFileService.h"
+#include "platform/FontCoverage.h"
 #include "platform/TrayIcon.h"
 #include "services/clickup/TimerState.h"
 #include "services/clickup/WorklogState.h"
@@ -129,12 +130,32 @@ QImage withRim(const QImage& glyph) {
 }
 } // namespace
 
+MenuBarIcon::RecordGlyphs MenuBarIcon::recordGlyphsFor(const TextFontCoverage& textFontCovers) {
+    if (textFontCovers(U'\u23FA')) {
+        return {recordGlyph, recordGlyphSmall};
+    }
+    // Only a colour font has "⏺": a plain glyph of the geometric shapes, which the text font of "●"
+    // has too, at its width.
+    for (const QString& standIn : {fisheyeGlyph, ringGlyph}) {
+        if (textFontCovers(char32_t(standIn.at(0).unicode()))) {
+            return {standIn, recordGlyphSmall};
+        }
+    }
+    return {recordGlyphSmall, recordGlyphSmall};
+}
+
+const MenuBarIcon::RecordGlyphs& MenuBarIcon::installedRecordGlyphs() {
+    static const RecordGlyphs glyphs = recordGlyphsFor(&FontCoverage::textFontCovers);
+    return glyphs;
+}
+
 MenuBarIcon::Face MenuBarIcon::faceFor(const std::optional<ActiveTimer>& timer, bool refreshTrigger,
                                        bool silentModeActive, double totalTimeToday,
-                                       const QString& totalTimeText, bool useMenuBarPulsing) {
+                                       const QString& totalTimeText, bool useMenuBarPulsing,
+                                       const RecordGlyphs& glyphs) {
     Face face;
     if (timer) {
-        face.text = timerText(*timer, refreshTrigger);
+        face.text = timerText(*timer, refreshTrigger, glyphs);
         face.symbol = refreshTrigger ? Symbol::recordDot : Symbol::recordDotSmall;
         return face;
     }
@@ -146,8 +167,8 @@ MenuBarIcon::Face MenuBarIcon::faceFor(const std::optional<ActiveTimer>& timer, 
     return face;
 }
 
-QString MenuBarIcon::timerText(const ActiveTimer& timer, bool refreshTrigger) {
-    return (refreshTrigger ? recordGlyph : recordGlyphSmall) + QLatin1Char(' ') + timer.elapsedTimeString() +
+QString MenuBarIcon::timerText(const ActiveTimer& timer, bool refreshTrigger, const RecordGlyphs& glyphs) {
+    return (refreshTrigger ? glyphs.on : glyphs.off) + QLatin1Char(' ') + timer.elapsedTimeString() +
            taskSeparator + taskNamePrefix(timer.taskName);
 }
 
@@ -298,6 +319,14 @@ const QString& MenuBarIcon::currentTimerTextAfterGlyph(const ActiveTimer& timer)
     return m_textAfterGlyph;
 }
 
+void MenuBarIcon::setRecordGlyphs(const RecordGlyphs& glyphs) {
+    if (glyphs == m_glyphs) {
+        return;
+    }
+    m_glyphs = glyphs;
+    redraw();
+}
+
 void MenuBarIcon::setSilentModeActive(bool active) {
     if (m_silentModeActive == active) {
         return;
@@ -333,7 +362,7 @@ void MenuBarIcon::redraw() {
     const std::optional<ActiveTimer>& timer = m_timer.activeTimer();
     Face face;
     if (timer) {
-        face.text = (m_refreshTrigger ? recordGlyph : recordGlyphSmall) + currentTimerTextAfterGlyph(*timer);
+        face.text = (m_refreshTrigger ? m_glyphs.on : m_glyphs.off) + currentTimerTextAfterGlyph(*timer);
         face.symbol = m_refreshTrigger ? Symbol::recordDot : Symbol::recordDotSmall;
     } else {
         // Today's total shows only while no timer runs.
@@ -346,7 +375,7 @@ void MenuBarIcon::redraw() {
             m_totalIsCurrent = true;
         }
         face = faceFor(std::nullopt, m_refreshTrigger, m_silentModeActive, m_total, m_totalText,
-                       m_useMenuBarPulsing);
+                       m_useMenuBarPulsing, m_glyphs);
     }
     if (m_hasDrawn && face == m_face) {
         return;

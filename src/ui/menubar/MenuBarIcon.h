@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 class TimerState;
@@ -18,11 +19,10 @@ class WorklogState;
 
 // The tray item's face, drawn from the timer and today's worklog: while a timer runs, a blinking record dot
 // and the text "⏺ 01:05 │ Implement the logi" (glyph, elapsed hours and minutes, the first 18 characters
-// of the task name; the glyph "⏺" goes with the text presentation selector U+FE0E, as fonts draw it as an
-// orange emoji square otherwise, and alternates with "●"); otherwise the silent-mode bell or a clock, with
-// today's logged total as text when there is any. The clock pulses orange (full to 40 % opacity and back, one
-// second each way) while no timer runs, silent mode is off and "useMenuBarPulsing" is on (an absent setting
-// counts as on).
+// of the task name; the glyph alternates with "●", both drawn by text fonts: see RecordGlyphs); otherwise
+// the silent-mode bell or a clock, with today's logged total as text when there is any. The clock pulses
+// orange (full to 40 % opacity and back, one second each way) while no timer runs, silent mode is off and
+// "useMenuBarPulsing" is on (an absent setting counts as on).
 //
 // Trays that show text get the text as label (StatusNotifierItem); every tray gets it as tooltip
 // ("Pendlow" when there is no text), except while the popover is open: then the tooltip is empty, so
@@ -66,16 +66,36 @@ public:
     // falls on a whole second of FrameClock, where the application's clock ticks.
     static constexpr int pulsePhaseOffsetMs = 500;
 
-    // The record dot's two glyphs: "⏺" (U+23FA) in its text presentation (U+FE0E), and "●" (U+25CF).
+    // The record dot's two glyphs, one for each phase of its blink. Both must come from text fonts:
+    // where only a colour emoji font has a glyph, tooltips and panels draw it as a coloured picture
+    // (an orange square for "⏺"), whatever variation selector follows it.
+    struct RecordGlyphs {
+        QString on;  // while refreshTrigger is true
+        QString off; // while it is false: "●" (U+25CF)
+        bool operator==(const RecordGlyphs&) const = default;
+    };
     static inline const QString recordGlyph = QStringLiteral("\u23FA\uFE0E");
     static inline const QString recordGlyphSmall = QStringLiteral("\u25CF");
+    // Stand-ins for "⏺" where no text font has it, in order of preference: the fisheye "◉" (U+25C9),
+    // then the ring "○" (U+25CB). Text fonts draw them with "●" at one width.
+    static inline const QString fisheyeGlyph = QStringLiteral("\u25C9");
+    static inline const QString ringGlyph = QStringLiteral("\u25CB");
+    // Whether a text font (one without colour glyphs) has the character.
+    using TextFontCoverage = std::function<bool(char32_t)>;
+    // "⏺" (U+23FA, with the text presentation selector U+FE0E) and "●" where a text font has "⏺";
+    // otherwise the first stand-in that a text font has, and "●".
+    static RecordGlyphs recordGlyphsFor(const TextFontCoverage& textFontCovers);
+    // The glyphs for the fonts installed, asked of fontconfig once.
+    static const RecordGlyphs& installedRecordGlyphs();
 
-    // The face for the given state. refreshTrigger picks the glyph: recordGlyph when true,
-    // recordGlyphSmall when false.
+    // The face for the given state. refreshTrigger picks the glyph: glyphs.on when true, glyphs.off when
+    // false.
     static Face faceFor(const std::optional<ActiveTimer>& timer, bool refreshTrigger, bool silentModeActive,
-                        double totalTimeToday, const QString& totalTimeText, bool useMenuBarPulsing);
+                        double totalTimeToday, const QString& totalTimeText, bool useMenuBarPulsing,
+                        const RecordGlyphs& glyphs = installedRecordGlyphs());
     // "⏺ 01:05 │ Implement the logi".
-    static QString timerText(const ActiveTimer& timer, bool refreshTrigger);
+    static QString timerText(const ActiveTimer& timer, bool refreshTrigger,
+                             const RecordGlyphs& glyphs = installedRecordGlyphs());
     // The text after the glyph, for a timer that has run elapsedMs: " 01:05 │ Implement the logi".
     static QString timerTextAfterGlyph(qint64 elapsedMs, const QString& taskName);
     // The first taskNameLength user-perceived characters of the name, without an ellipsis.
@@ -96,6 +116,9 @@ public:
     // settings: "useMenuBarPulsing", read now and again when the store signals its change.
     MenuBarIcon(const TimerState& timer, const WorklogState& worklog, const SettingsFileService& settings,
                 TrayIcon& tray, QObject* parent = nullptr);
+
+    // The record dot's glyphs; installedRecordGlyphs() unless set.
+    void setRecordGlyphs(const RecordGlyphs& glyphs);
 
     void setSilentModeActive(bool active);
     void setPopoverVisible(bool visible);
@@ -142,6 +165,7 @@ private:
     const WorklogState& m_worklog;
     const SettingsFileService& m_settings;
     TrayIcon& m_tray;
+    RecordGlyphs m_glyphs = installedRecordGlyphs();
     bool m_useMenuBarPulsing = true;
     // The running timer's start (ms since 1970, none when unknown) and its text after the glyph,
     // valid from m_textAfterGlyphFromMs until (not including) m_textAfterGlyphUntilMs.

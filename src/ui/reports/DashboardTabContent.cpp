@@ -1,5 +1,6 @@
 #include "ui/reports/DashboardTabContent.h"
 
+#include "services/clickup/TimerState.h"
 #include "services/clickup/WorklogState.h"
 #include "services/reports/ReportDate.h"
 #include "services/reports/UsageReportState.h"
@@ -170,6 +171,22 @@ void DashboardTabContent::addContentPages(QWidget* detail) {
 
 void DashboardTabContent::connectState() {
     connect(m_refresh, &QToolButton::clicked, &m_state, &UsageReportState::refresh);
+    connect(m_refresh, &QToolButton::clicked, this, &DashboardTabContent::reloadTimeEntries);
+    // Today's lane follows the worklog, which a timer's start or stop has loaded again.
+    if (m_context.worklog) {
+        connect(m_context.worklog, &WorklogState::timeEntriesChanged, this,
+                &DashboardTabContent::updateTimeEntries);
+    }
+    if (m_context.timer) {
+        m_timerId = timerIdOf(*m_context.timer);
+        connect(m_context.timer, &TimerState::activeTimerChanged, this, [this] {
+            const std::optional<QString> id = timerIdOf(*m_context.timer);
+            if (id != m_timerId) {
+                m_timerId = id;
+                reloadTimeEntries();
+            }
+        });
+    }
     connect(m_export, &QToolButton::clicked, this, &DashboardTabContent::openExport);
     connect(m_delete, &QToolButton::clicked, this, [this] { confirmDelete(); });
     connect(&m_state, &UsageReportState::availableDatesChanged, this, &DashboardTabContent::rebuildList);
@@ -219,19 +236,40 @@ void DashboardTabContent::updateSummary() {
         m_dashboard = nullptr;
     }
     if (const std::optional<DailyUsageSummary>& summary = m_state.selectedSummary()) {
-        QList<TimeEntry> entries;
-        if (m_context.worklog) {
-            for (const TimeEntry& entry : m_context.worklog->timeEntries()) {
-                if (usageday::of(entry.startTime) == summary->date) {
-                    entries.append(entry);
-                }
-            }
-        }
-        m_dashboard =
-            new DashboardView(*summary, entries, m_dashboardPage, DashboardView::Breakdown::afterFirstPaint);
+        m_dashboard = new DashboardView(*summary, entriesOf(summary->date), m_dashboardPage,
+                                        DashboardView::Breakdown::afterFirstPaint);
         m_dashboardLayout->addWidget(m_dashboard);
     }
     updateDetail();
+}
+
+QList<TimeEntry> DashboardTabContent::entriesOf(QDate day) const {
+    QList<TimeEntry> entries;
+    if (m_context.worklog) {
+        for (const TimeEntry& entry : m_context.worklog->timeEntries()) {
+            if (usageday::of(entry.startTime) == day) {
+                entries.append(entry);
+            }
+        }
+    }
+    return entries;
+}
+
+void DashboardTabContent::updateTimeEntries() {
+    if (m_dashboard) {
+        m_dashboard->setTimeEntries(entriesOf(m_dashboard->summary().date));
+    }
+}
+
+void DashboardTabContent::reloadTimeEntries() {
+    if (m_context.reloadTimeEntries) {
+        m_context.reloadTimeEntries();
+    }
+}
+
+std::optional<QString> DashboardTabContent::timerIdOf(const TimerState& timer) {
+    const std::optional<ActiveTimer>& active = timer.activeTimer();
+    return active ? std::optional<QString>(active->id) : std::nullopt;
 }
 
 void DashboardTabContent::updateDetail() {

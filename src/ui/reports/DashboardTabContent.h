@@ -1,10 +1,15 @@
 #pragma once
 
+#include "services/clickup/TimeEntry.h"
 #include "ui/reports/ReportContext.h"
 
+#include <QDate>
 #include <QList>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class DashboardView;
 class DateRow;
@@ -14,12 +19,15 @@ class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
+class TimerState;
 class UsageReportState;
 
 // The day list beside the selected day: "History" with one row per listed day (today first), and the
 // day's header (its date, refresh, export, delete) above its dashboard, a busy bar while loading, or
 // "Select a date to view usage". Shows the state it is given and calls it back; it also asks the
-// delete confirmation and opens the export for its window.
+// delete confirmation and opens the export for its window. The dashboard's ClickUp entries are the
+// worklog's of its day, drawn again whenever the worklog changes; when the timer starts or stops and
+// when refresh is pressed, today's entries are loaded again.
 class DashboardTabContent : public QWidget {
     Q_OBJECT
 
@@ -53,6 +61,13 @@ private:
     void updateSelection();
     void updateSummary();
     void updateDetail();
+    // The worklog's entries that started on the day.
+    QList<TimeEntry> entriesOf(QDate day) const;
+    // Gives the dashboard the worklog's entries of its day again.
+    void updateTimeEntries();
+    // Has today's entries loaded into the worklog again.
+    void reloadTimeEntries();
+    static std::optional<QString> timerIdOf(const TimerState& timer);
 
     const ReportContext& m_context;
     UsageReportState& m_state;
@@ -70,4 +85,6 @@ private:
     QVBoxLayout* m_dashboardLayout;
     QWidget* m_emptyPage;
     DashboardView* m_dashboard = nullptr;
+    // The running timer's id as last seen; none while no timer runs.
+    std::optional<QString> m_timerId;
 };

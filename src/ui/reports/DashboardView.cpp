@@ -100,6 +100,14 @@ void DashboardView::setDay(DailyUsageSummary summary, QList<TimeEntry> timeEntri
     refresh();
 }
 
+void DashboardView::setTimeEntries(QList<TimeEntry> timeEntries) {
+    if (timeEntries == m_timeEntries) {
+        return;
+    }
+    m_timeEntries = std::move(timeEntries);
+    m_timeline->setContent(m_summary, m_filtered, filteredTimeEntries(), !m_filterStart);
+}
+
 QList<TimeEntry> DashboardView::entriesInRange(const QList<TimeEntry>& entries,
                                                const std::optional<QDateTime>& start,
                                                const std::optional<QDateTime>& end) {

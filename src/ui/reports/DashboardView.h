@@ -34,6 +34,8 @@ public:
 
     // Shows another day (or the same day reloaded); the filter is cleared.
     void setDay(DailyUsageSummary summary, QList<TimeEntry> timeEntries);
+    // The day's ClickUp entries as loaded again; the day and its filter stay.
+    void setTimeEntries(QList<TimeEntry> timeEntries);
 
     // The whole day, as given.
     const DailyUsageSummary& summary() const { return m_summary; }

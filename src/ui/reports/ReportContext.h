@@ -7,6 +7,7 @@ class DayPlanningView;
 class QWidget;
 class UsageDaySource;
 class SettingsStore;
+class TimerState;
 class WorklogState;
 struct DailyUsageSummary;
 
@@ -19,6 +20,11 @@ struct ReportContext {
     const SettingsStore* settings = nullptr;
     // The ClickUp entries shown beside a day's usage; none shows no entries.
     const WorklogState* worklog = nullptr;
+    // The ClickUp timer: a dashboard has today's entries loaded again when it starts or stops.
+    const TimerState* timer = nullptr;
+    // Loads today's ClickUp entries into the worklog again; a dashboard asks for it when the timer
+    // starts or stops and when its refresh button is pressed. When unset the worklog is shown as it is.
+    std::function<void()> reloadTimeEntries;
     // The one day plan, whose day the timeline window names.
     DayPlanningState* dayPlan = nullptr;
     // Makes the day-planning screen (over the same day plan) for a parent. When unset the report's

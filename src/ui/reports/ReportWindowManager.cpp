@@ -7,7 +7,10 @@
 #include <QGuiApplication>
 #include <QPixmapCache>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 const ReportWindowManager::WindowSpec ReportWindowManager::dashboardSpec{QStringLiteral("Dashboard"),
                                                                          QSize(900, 600), QSize(700, 400)};
@@ -20,6 +23,8 @@ ReportWindowManager::ReportWindowManager(const ReportContext& context, QObject* 
     m_releaseTimer.setSingleShot(true);
     m_releaseTimer.setInterval(defaultReleaseDelay);
     connect(&m_releaseTimer, &QTimer::timeout, this, &ReportWindowManager::releaseIfAllClosed);
+    m_frameExtents = new X11FrameExtents(this);
+    connect(m_frameExtents, &X11FrameExtents::reported, this, &ReportWindowManager::onFrameReported);
 }
 
 ReportWindowManager::~ReportWindowManager() {
@@ -124,15 +129,53 @@ void ReportWindowManager::releaseIfAllClosed() {
 }
 
 namespace {
-// Gives the window this outer frame (its title bar and borders included).
-void placeFrame(QWidget* window, const QRect& frame) {
+// The frame around the window: as the window manager reports it, else as Qt knows it (none for a
+// window not yet framed, or without a window manager).
+std::optional<QMargins> reportedFrame(QWidget* window) {
+    return X11FrameExtents::of(window->windowHandle());
+}
+
+QMargins knownFrame(const QWidget* window) {
     const QRect outer = window->frameGeometry();
     const QRect inner = window->geometry();
-    const QMargins margins(inner.left() - outer.left(), inner.top() - outer.top(),
-                           outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    window->setGeometry(frame.marginsRemoved(margins));
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
 }
 } // namespace
+
+void ReportWindowManager::placeFrame(QWidget* window, const QRect& frame) {
+    if (window->isMaximized() || window->isFullScreen()) {
+        window->showNormal();
+    }
+    m_awaitingFrames.removeIf([window](const Placement& placement) {
+        return placement.window.isNull() || placement.window == window;
+    });
+    // Qt's own idea of the frame (which its placement goes by) is brought up to date first.
+    const QMargins known = knownFrame(window);
+    const std::optional<QMargins> reported = reportedFrame(window);
+    if (!reported) {
+        m_awaitingFrames.append({window, frame});
+    }
+    const QRect inner = frame.marginsRemoved(reported.value_or(known));
+    // Halves of a small screen hold what they can: the frames keep apart and on the screen.
+    window->setMinimumSize(window->minimumSize().boundedTo(inner.size()));
+    window->setGeometry(inner);
+}
+
+void ReportWindowManager::onFrameReported(WId id) {
+    for (const Placement& placement : std::as_const(m_awaitingFrames)) {
+        if (placement.window && placement.window->internalWinId() == id) {
+            // Placed again once Qt has read the same report, its own placement going by the frame.
+            QTimer::singleShot(0, placement.window,
+                               [this, window = placement.window, frame = placement.frame] {
+                                   if (window) {
+                                       placeFrame(window, frame);
+                                   }
+                               });
+            return;
+        }
+    }
+}
 
 void ReportWindowManager::openSideBySide() {
     openDashboard();

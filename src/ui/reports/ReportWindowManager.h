@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/X11FrameExtents.h"
 #include "ui/reports/ReportContext.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -39,7 +41,9 @@ public:
     void openDashboard();
     void openTimeline();
     // Both, then the dashboard on the left half and the timeline on the right half of the primary
-    // screen's available area, each at its full height (windows already open are moved too).
+    // screen's available area (panels left out), each at its full height (windows already open are
+    // moved too). The halves hold the windows' frames, title bars and borders included; a window whose
+    // frame the window manager has not reported yet is placed again once it does.
     void openSideBySide();
 
     // The window open now, or none.
@@ -72,7 +76,16 @@ public:
     static void releaseMemory();
 
 private:
+    struct Placement {
+        QPointer<QWidget> window;
+        QRect frame;
+    };
+
     void releaseIfAllClosed();
+    // Gives the window this outer frame, its content no larger than the frame allows. A window whose
+    // frame the window manager has not reported yet is placed again when it does, once.
+    void placeFrame(QWidget* window, const QRect& frame);
+    void onFrameReported(WId window);
 
     const ReportContext& m_context;
     QPointer<QWidget> m_dashboardWindow;
@@ -83,4 +96,7 @@ private:
     bool m_releaseDue = false;
     // Started again by every report window freed.
     QTimer m_releaseTimer;
+    X11FrameExtents* m_frameExtents;
+    // Windows placed before the window manager reported their frames.
+    QList<Placement> m_awaitingFrames;
 };

@@ -3,14 +3,18 @@
 // state changes and when the application's clock ticks.
 #include "support/AppStateFixture.h"
 #include "support/FakeClock.h"
+#include "support/FontTables.h"
 #include "support/TestMain.h"
 
+#include "platform/FontCoverage.h"
 #include "platform/TrayIcon.h"
 #include "services/alerts/SilentMode.h"
 #include "ui/menubar/MenuBarIcon.h"
 #include "ui/menubar/MenuBarView.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTextBoundaryFinder>
@@ -22,6 +26,10 @@ const QDateTime kNow(QDate(2025, 3, 4), QTime(14, 30));
 // "⏺" in its text presentation: without U+FE0E fonts draw it as an orange emoji square.
 const QString kRecord = QStringLiteral("\u23FA\uFE0E");
 const QString kDot = QStringLiteral("\u25CF");
+const QString kFisheye = QStringLiteral("\u25C9");
+const QString kRing = QStringLiteral("\u25CB");
+// The glyphs where a text font has "⏺".
+const MenuBarIcon::RecordGlyphs kTextRecord{kRecord, kDot};
 const QString kBar = QStringLiteral(" \u2502 ");
 
 ActiveTimer timerOn(const QString& name, qint64 minutesAgo) {
@@ -100,6 +108,7 @@ class MenuBarIconTest : public QObject {
         m_tray = std::make_unique<TrayIcon>(QDBusConnection(QStringLiteral("no-bus")));
         auto icon =
             std::make_unique<MenuBarIcon>(*state().timerState(), *state().worklogState(), settings, *m_tray);
+        icon->setRecordGlyphs(kTextRecord);
         MenuBarView::bindMenuBarIcon(*icon, state());
         return icon;
     }
@@ -153,8 +162,8 @@ private Q_SLOTS:
         const FakeClock clock(kNow);
         const std::optional<ActiveTimer> timer =
             running ? std::optional(timerOn(QStringLiteral("Implement the login flow"), 65)) : std::nullopt;
-        const MenuBarIcon::Face face =
-            MenuBarIcon::faceFor(timer, trigger, silent, total, QStringLiteral("01:05"), pulsingSetting);
+        const MenuBarIcon::Face face = MenuBarIcon::faceFor(
+            timer, trigger, silent, total, QStringLiteral("01:05"), pulsingSetting, kTextRecord);
         QTEST(face.text, "text");
         QTEST(face.symbol, "symbol");
         QTEST(face.shouldPulse, "pulse");
@@ -186,30 +195,68 @@ private Q_SLOTS:
 
     void elapsedTimeKeepsAllHourDigits() {
         const FakeClock clock(kNow);
-        QCOMPARE(MenuBarIcon::timerText(timerOn(QStringLiteral("Long"), 100 * 60 + 7), false),
+        QCOMPARE(MenuBarIcon::timerText(timerOn(QStringLiteral("Long"), 100 * 60 + 7), false, kTextRecord),
                  kDot + QStringLiteral(" 100:07") + kBar + QStringLiteral("Long"));
     }
 
-    // The dot blinks between two plain dots: "⏺" carries the text presentation selector as one
-    // character with it (a selector after the space would not apply), "●" needs none.
-    void recordDotIsAPlainDot() {
+    // The dot blinks between "⏺" and "●" where a text font has "⏺" ("⏺" carries the text
+    // presentation selector as one character with it; a selector after the space would not apply).
+    // Where only the colour emoji font has it, a glyph of the text fonts stands in: the fisheye, else
+    // the ring. The label and the tooltip blink between the two, the rest of the text unmoved.
+    void recordGlyphsFollowTheTextFonts_data() {
+        QTest::addColumn<QString>("textFontsHave");
+        QTest::addColumn<QString>("on");
+        const QString shapes = kFisheye + kRing + kDot;
+        QTest::newRow("a text font has the record sign") << QStringLiteral("\u23FA") + shapes << kRecord;
+        QTest::newRow("only the colour font has it") << shapes << kFisheye;
+        QTest::newRow("no fisheye either") << kRing + kDot << kRing;
+    }
+
+    void recordGlyphsFollowTheTextFonts() {
+        QFETCH(QString, textFontsHave);
+        QFETCH(QString, on);
+        const QList<uint> had = textFontsHave.toUcs4();
+        const MenuBarIcon::RecordGlyphs glyphs =
+            MenuBarIcon::recordGlyphsFor([&had](char32_t c) { return had.contains(uint(c)); });
+        QCOMPARE(glyphs.on, on);
+        QCOMPARE(glyphs.off, kDot);
+        QVERIFY(!glyphs.on.contains(QChar(0xFE0F))); // never the emoji form
+
         const FakeClock clock(kNow);
         const ActiveTimer timer = timerOn(QStringLiteral("Write report"), 25);
-        QCOMPARE(firstCharacter(MenuBarIcon::timerText(timer, true)), QStringLiteral("\u23FA\uFE0E"));
-        QCOMPARE(firstCharacter(MenuBarIcon::timerText(timer, false)), QStringLiteral("\u25CF"));
-        QVERIFY(!MenuBarIcon::timerText(timer, true).contains(QChar(0xFE0F))); // never the emoji form
-
+        QCOMPARE(firstCharacter(MenuBarIcon::timerText(timer, true, glyphs)), on);
         auto icon = makeIcon();
+        icon->setRecordGlyphs(glyphs);
         state().timerState()->setActiveTimer(timer);
-        QSet<QString> glyphs;
+        QSet<QString> shown;
         for (bool trigger : {true, false, true}) {
             icon->setRefreshTrigger(trigger);
-            glyphs.insert(firstCharacter(m_tray->label()));
+            shown.insert(firstCharacter(m_tray->label()));
             QCOMPARE(m_tray->toolTip(), m_tray->label());
             QVERIFY(
                 m_tray->label().endsWith(QStringLiteral(" 00:25") + kBar + QStringLiteral("Write report")));
         }
-        QCOMPARE(glyphs, QSet<QString>({kRecord, kDot}));
+        QCOMPARE(shown, QSet<QString>({on, kDot}));
+    }
+
+    // The glyphs for the fonts of this session (Debian's: only Noto Color Emoji has "⏺"): both
+    // phases are drawn by text fonts, in the label's font at one width, and tell apart.
+    void recordDotIsDrawnByTextFontsAtOneWidth() {
+        const MenuBarIcon::RecordGlyphs& glyphs = MenuBarIcon::installedRecordGlyphs();
+        QVERIFY(glyphs.on != glyphs.off);
+        QFont font = QApplication::font();
+        font.setPointSize(12);
+        font.setWeight(QFont::Medium);
+        for (const QString& glyph : {glyphs.on, glyphs.off}) {
+            const std::optional<QRawFont> drawing =
+                fonttables::fontDrawing(glyph + QStringLiteral(" 00:25"), glyph.size(), font);
+            QVERIFY2(drawing, qPrintable(glyph));
+            QVERIFY2(!fonttables::hasColourGlyphs(*drawing), qPrintable(drawing->familyName()));
+        }
+        const QFontMetricsF metrics(font);
+        QCOMPARE(metrics.horizontalAdvance(glyphs.on), metrics.horizontalAdvance(glyphs.off));
+        // Where only the colour font has "⏺" (Debian's fonts as installed), it is not shown.
+        QCOMPARE(glyphs.on == kRecord, FontCoverage::textFontCovers(U'\u23FA'));
     }
 
     // The label's elapsed time is made again only when its minute turns; at every tick it reads as
@@ -228,14 +275,14 @@ private Q_SLOTS:
                 clock.set(kNow.addSecs(offset));
                 trigger = !trigger;
                 icon->setRefreshTrigger(trigger);
-                QCOMPARE(m_tray->label(), MenuBarIcon::timerText(timer, trigger));
+                QCOMPARE(m_tray->label(), MenuBarIcon::timerText(timer, trigger, kTextRecord));
             }
         }
         // Another timer with the same start shows its own name at once.
         ActiveTimer renamed = ahead;
         renamed.taskName = QStringLiteral("Renamed");
         state().timerState()->setActiveTimer(renamed);
-        QCOMPARE(m_tray->label(), MenuBarIcon::timerText(renamed, icon->refreshTrigger()));
+        QCOMPARE(m_tray->label(), MenuBarIcon::timerText(renamed, icon->refreshTrigger(), kTextRecord));
     }
 
     // Without a timer, today's total is summed when the entries change, and while an entry still runs

@@ -1,8 +1,10 @@
 // The report's day list and detail (Today first, the selection, the refresh, export and delete
 // buttons, the busy bar and the empty state), the delete confirmation's texts and both answers, a
-// failed delete shown in the window, the export through the application's callback, the banner that
-// says window titles cannot be read, the tabs, and "Done" and Esc closing the report window.
+// failed delete shown in the window, the export through the application's callback, today's ClickUp
+// lane following the timer's stop and start and the refresh, the banner that says window titles
+// cannot be read, the tabs, and "Done" and Esc closing the report window.
 #include "support/AppStateFixture.h"
+#include "support/ClickUpSamples.h"
 #include "support/FakeUsageDayLoader.h"
 #include "support/ReportContextFill.h"
 #include "support/TaskAwait.h"
@@ -10,6 +12,7 @@
 #include "support/TestMain.h"
 #include "support/UsageSamples.h"
 
+#include "services/clickup/TimerState.h"
 #include "services/reports/UsageReportState.h"
 #include "ui/dayplan/DayPlanningView.h"
 #include "ui/reports/AccessibilityWarningBanner.h"
@@ -18,9 +21,11 @@
 #include "ui/reports/DashboardView.h"
 #include "ui/reports/DateRow.h"
 #include "ui/reports/ReportTab.h"
+#include "ui/reports/TimelineSectionWithSelection.h"
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -208,6 +213,46 @@ private Q_SLOTS:
         QTRY_COMPARE(rowTitles(*content), (QStringList{"Today", "7 March 2025"}));
         QTRY_COMPARE(m_loader->loads.size(), loadsBefore + 1);
         QCOMPARE(m_loader->loads.last(), today);
+    }
+
+    // Today's dashboard open, the timer stopped as the popover's Stop does: the stopped entry is in
+    // the CLICKUP lane at once, in the same dashboard (the range dragged across it kept). A start has
+    // today's entries loaded again (ClickUp lists the running one), and so does the refresh button
+    // (an entry made elsewhere).
+    void clickUpLaneFollowsTheTimer() {
+        m_app->configureClickUp();
+        storeDays();
+        m_loader->summaries.insert(today, FakeUsageDayLoader::summaryWith(today, 3));
+        FakeClickUpAPI& clickUp = m_app->clickUp;
+        TimerState& timer = *m_app->state().timerState();
+        clickUp.runningTimer = timerOn(onHeap(u"t-1"), at(QStringLiteral("09:30")));
+        QVERIFY(!awaitTask(timer.fetchActiveTimer(AppStateFixture::teamId)).failed());
+        auto [window, state, content] = showDayList();
+        QPointer<DashboardView> dashboard = content->dashboardView();
+        QVERIFY(dashboard);
+        QVERIFY(dashboard->timeline()->entries().isEmpty());
+        dashboard->setFilter(at(QStringLiteral("09:00")), at(QStringLiteral("10:30")));
+
+        // ClickUp lists the stopped timer's entry.
+        clickUp.timeEntries = {finishedEntry(onHeap(u"e-1"), at(QStringLiteral("09:30")), 45)};
+        QVERIFY(!awaitTask(timer.stopTimer(AppStateFixture::teamId, true)).failed());
+        QTRY_COMPARE(content->dashboardView()->timeline()->entries().size(), 1);
+        QCOMPARE(content->dashboardView(), dashboard.data());
+        QCOMPARE(dashboard->filterStartTime(), std::optional(at(QStringLiteral("09:00"))));
+        QVERIFY(!dashboard->timeline()->clickUpRail().isEmpty());
+        dashboard->clearFilter();
+
+        // A start: the running entry too.
+        const int fetches = clickUp.callCount(FakeClickUpAPI::getTimeEntriesOp);
+        clickUp.timeEntries.prepend(runningEntry(onHeap(u"e-2"), at(QStringLiteral("17:50"))));
+        QVERIFY(!awaitTask(timer.startTimer(AppStateFixture::teamId, onHeap(u"t-2"), true)).failed());
+        QTRY_COMPARE(dashboard->timeline()->entries().size(), 2);
+        QVERIFY(clickUp.callCount(FakeClickUpAPI::getTimeEntriesOp) > fetches);
+
+        // Refresh: an entry added in ClickUp meanwhile.
+        clickUp.timeEntries.append(finishedEntry(onHeap(u"e-3"), at(QStringLiteral("11:00")), 30));
+        QTest::mouseClick(content->refreshButton(), Qt::LeftButton);
+        QTRY_COMPARE(content->dashboardView()->timeline()->entries().size(), 3);
     }
 
     void deleteConfirmation_data() {

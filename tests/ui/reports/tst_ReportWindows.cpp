@@ -12,6 +12,9 @@
 #include "support/TestMain.h"
 #include "support/UsageSamples.h"
 
+#include "platform/X11FrameExtents.h"
+#include "platform/X11Windows.h"
+#include "platform/XcbReply.h"
 #include "services/dayplan/DayPlanningState.h"
 #include "services/reports/UsageReportState.h"
 #include "ui/dayplan/DayPlanningView.h"
@@ -40,6 +43,59 @@
 using namespace usagesamples;
 
 namespace {
+// What the window manager shows of our windows, read from the X server.
+namespace wm {
+xcb_connection_t* connection() {
+    return X11Windows::connection();
+}
+
+QList<uint32_t> rootCardinals(const char* name, uint32_t count) {
+    xcb_connection_t* c = connection();
+    const xcb_atom_t atom = X11Windows::atom(name);
+    const auto reply = ownReply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, X11Windows::rootWindow(c), atom, XCB_ATOM_ANY, 0, count), nullptr));
+    QList<uint32_t> values;
+    if (reply && reply->format == 32) {
+        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+        values = QList<uint32_t>(data, data + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    return values;
+}
+
+// A window manager runs that reports the frames it draws.
+bool reportsFrames() {
+    return connection() &&
+           rootCardinals("_NET_SUPPORTED", 1024).contains(X11Windows::atom("_NET_FRAME_EXTENTS"));
+}
+
+// The screen less the panels, as the window manager publishes it (the first desktop's).
+QRect workArea() {
+    const QList<uint32_t> area = rootCardinals("_NET_WORKAREA", 4);
+    return area.size() == 4 ? QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3])) : QRect();
+}
+
+// The window manager's frame around our window: the window's ancestor that is a child of the root.
+QRect frameOf(const QWidget* window) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t root = X11Windows::rootWindow(c);
+    auto current = xcb_window_t(window->internalWinId());
+    while (current != XCB_WINDOW_NONE) {
+        const auto tree = ownReply(xcb_query_tree_reply(c, xcb_query_tree(c, current), nullptr));
+        if (!tree) {
+            return {};
+        }
+        if (tree->parent == root) {
+            const auto geometry = ownReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, current), nullptr));
+            return geometry ? QRect(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                                    geometry->height + 2 * geometry->border_width)
+                            : QRect();
+        }
+        current = tree->parent;
+    }
+    return {};
+}
+} // namespace wm
+
 int windowsTitled(const QString& title) {
     int count = 0;
     for (const QWidget* widget : QApplication::topLevelWidgets()) {
@@ -238,6 +294,70 @@ private Q_SLOTS:
         const int half = area.width() / 2;
         QTRY_COMPARE(dashboard->frameGeometry(), QRect(area.left(), area.top(), half, area.height()));
         QTRY_COMPARE(timeline->frameGeometry(), QRect(area.left() + half, area.top(), half, area.height()));
+        QCOMPARE(windowsTitled(QStringLiteral("Dashboard")), 1);
+        QCOMPARE(windowsTitled(QStringLiteral("Day Planning Timeline")), 1);
+    }
+
+    // Under a window manager that frames the windows (run by test_side_by_side.sh under xfwm4 with
+    // xfce4-panel and under openbox with a panel): the frames the window manager draws, title bars and
+    // borders included, are the two halves of the work area it publishes (the screen less its panel), side by
+    // side, whether the windows were new (framed only after they were placed) or open already and moved
+    // elsewhere.
+    void sideBySideFramesUnderTheWindowManager_data() {
+        QTest::addColumn<bool>("openBefore");
+        QTest::addColumn<bool>("framedAfterPlacing");
+        QTest::newRow("new windows") << false << false;
+        // The window manager held (the server grabbed) until both were placed: it frames them and
+        // reports their frames only afterwards, as a busy one does.
+        QTest::newRow("new windows, framed after placing") << false << true;
+        QTest::newRow("open windows, moved") << true << false;
+    }
+
+    void sideBySideFramesUnderTheWindowManager() {
+        if (qEnvironmentVariableIsSet("PENDLOW_TEST_WINDOW_MANAGER")) {
+            // test_side_by_side.sh started one (and a panel) for this test.
+            QTRY_VERIFY_WITH_TIMEOUT(wm::reportsFrames(), 20000);
+        } else if (!wm::reportsFrames()) {
+            QSKIP("needs a window manager that reports its frames (test_side_by_side.sh)");
+        }
+        QFETCH(bool, openBefore);
+        QFETCH(bool, framedAfterPlacing);
+        // The panel takes its part of the screen.
+        QTRY_VERIFY_WITH_TIMEOUT(wm::workArea().isValid() &&
+                                     wm::workArea() != QGuiApplication::primaryScreen()->geometry(),
+                                 20000);
+        const QRect area = wm::workArea();
+        QTRY_COMPARE(QGuiApplication::primaryScreen()->availableGeometry(), area);
+        if (openBefore) {
+            m_windows->openDashboard();
+            m_windows->openTimeline();
+            for (QWidget* window : {m_windows->dashboardWindow(), m_windows->timelineWindow()}) {
+                QVERIFY(QTest::qWaitForWindowExposed(window));
+                QTRY_VERIFY(X11FrameExtents::of(window->windowHandle()).has_value());
+                window->setGeometry(QRect(area.topLeft() + QPoint(200, 150), QSize(700, 500)));
+            }
+        }
+        if (framedAfterPlacing) {
+            xcb_grab_server(wm::connection());
+            xcb_flush(wm::connection());
+        }
+        m_windows->openSideBySide();
+        QPointer<QWidget> dashboard = m_windows->dashboardWindow();
+        QPointer<QWidget> timeline = m_windows->timelineWindow();
+        if (framedAfterPlacing) {
+            QVERIFY(!X11FrameExtents::of(dashboard->windowHandle()));
+            xcb_ungrab_server(wm::connection());
+            xcb_flush(wm::connection());
+        }
+        QVERIFY(dashboard && timeline);
+        const int half = area.width() / 2;
+        const QRect left(area.left(), area.top(), half, area.height());
+        const QRect right(area.left() + half, area.top(), area.width() - half, area.height());
+        QTRY_COMPARE_WITH_TIMEOUT(wm::frameOf(dashboard), left, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(wm::frameOf(timeline), right, 20000);
+        // What Qt makes of the frames agrees.
+        QTRY_COMPARE(dashboard->frameGeometry(), left);
+        QTRY_COMPARE(timeline->frameGeometry(), right);
         QCOMPARE(windowsTitled(QStringLiteral("Dashboard")), 1);
         QCOMPARE(windowsTitled(QStringLiteral("Day Planning Timeline")), 1);
     }
