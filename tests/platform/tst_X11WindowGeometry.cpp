@@ -1,0 +1,106 @@
+// Where a top-level window stands, read from the X server: a client window inside a frame window (as a
+// reparenting window manager puts it), the frame extents and shadow extents it announces, and its
+// maximized and full-screen states; a window that is gone gives nothing.
+#include "support/TestMain.h"
+
+#include "platform/X11WindowGeometry.h"
+#include "platform/XcbReply.h"
+
+#include <QGuiApplication>
+
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+namespace {
+class TestDisplay {
+public:
+    TestDisplay()
+        : m_connection(xcb_connect(nullptr, nullptr)) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_root = screen->root;
+    }
+    ~TestDisplay() { xcb_disconnect(m_connection); }
+    TestDisplay(const TestDisplay&) = delete;
+    TestDisplay& operator=(const TestDisplay&) = delete;
+
+    bool ok() const { return xcb_connection_has_error(m_connection) == 0; }
+    xcb_connection_t* connection() const { return m_connection; }
+    xcb_window_t root() const { return m_root; }
+
+    xcb_atom_t atom(const char* name) {
+        const auto reply = ownReply(xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr));
+        return reply ? reply->atom : XCB_ATOM_NONE;
+    }
+    xcb_window_t window(xcb_window_t parent, int x, int y, int width, int height) {
+        const xcb_window_t id = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, id, parent, int16_t(x), int16_t(y),
+                          uint16_t(width), uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        return id;
+    }
+    void set(xcb_window_t window, const char* property, xcb_atom_t type,
+             std::initializer_list<quint32> values) {
+        const std::vector<quint32> data(values);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom(property), type, 32,
+                            uint32_t(data.size()), data.data());
+    }
+    void destroy(xcb_window_t window) { xcb_destroy_window(m_connection, window); }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root;
+};
+} // namespace
+
+class X11WindowGeometryTest : public QObject {
+    Q_OBJECT
+
+    TestDisplay m_display;
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || !m_display.ok()) {
+            QSKIP("needs an X display");
+        }
+    }
+
+    void clientInsideItsFrame() {
+        TestDisplay& d = m_display;
+        const xcb_window_t frame = d.window(d.root(), 100, 50, 300, 200);
+        const xcb_window_t client = d.window(frame, 5, 20, 290, 175);
+        d.set(client, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {5, 5, 20, 5});
+        d.set(client, "_GTK_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {1, 2, 3, 4});
+        d.set(client, "_NET_WM_STATE", XCB_ATOM_ATOM,
+              {d.atom("_NET_WM_STATE_MAXIMIZED_VERT"), d.atom("_NET_WM_STATE_MAXIMIZED_HORZ")});
+
+        std::optional<WindowGeometry> geometry = X11WindowGeometry::read(d.connection(), d.root(), client);
+        QVERIFY(geometry);
+        QCOMPARE(geometry->client, QRect(105, 70, 290, 175));
+        QCOMPARE(geometry->frame, QMargins(5, 20, 5, 5));
+        QCOMPARE(geometry->clientShadow, QMargins(1, 3, 2, 4));
+        QVERIFY(geometry->maximized);
+        QVERIFY(!geometry->fullscreen);
+
+        // Maximized one way only is not maximized; full screen is its own state.
+        d.set(client, "_NET_WM_STATE", XCB_ATOM_ATOM,
+              {d.atom("_NET_WM_STATE_MAXIMIZED_VERT"), d.atom("_NET_WM_STATE_FULLSCREEN")});
+        geometry = X11WindowGeometry::read(d.connection(), d.root(), client);
+        QVERIFY(geometry && !geometry->maximized && geometry->fullscreen);
+
+        // A top-level window without any of the properties: its place alone.
+        const xcb_window_t plain = d.window(d.root(), 7, 9, 50, 60);
+        geometry = X11WindowGeometry::read(d.connection(), d.root(), plain);
+        QVERIFY(geometry);
+        QCOMPARE(*geometry, (WindowGeometry{QRect(7, 9, 50, 60), {}, {}, false, false}));
+
+        d.destroy(frame);
+        d.destroy(plain);
+        QCOMPARE(X11WindowGeometry::read(d.connection(), d.root(), client), std::nullopt);
+        QCOMPARE(X11WindowGeometry::read(d.connection(), d.root(), XCB_WINDOW_NONE), std::nullopt);
+    }
+};
+
+PENDLOW_TEST_MAIN(X11WindowGeometryTest)
+#include "tst_X11WindowGeometry.moc"
