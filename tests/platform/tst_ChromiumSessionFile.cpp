@@ -325,10 +325,10 @@ private Q_SLOTS:
     }
 
     // Navigation prunes: the reader keeps no index past the 50 a tab's history holds, and a prune moves
-    // only what lies above it there. The file is some MB of prunes of indexes past 50 over tens of
-    // thousands of navigations written there: a reader that keeps those and moves them on every prune
-    // takes minutes on it and runs past the test's time-out (bench_chromium_session measures the
-    // reading).
+    // only what lies above it there. The file is 2.5 MB of navigations written past 50 (about 64,000),
+    // then 2.5 MB of prunes of them (about 46,000): the former reader kept those navigations and moved
+    // each of them on every prune, about 3e9 moves, some four minutes, so a reader that does so again
+    // runs past the test's time-out. bench_chromium_session measures the reading (milliseconds).
     void pruneHeavyFile_data() {
         QTest::addColumn<QByteArray>("selection");
         QTest::addColumn<int>("page"); // above the number of cycles
@@ -347,7 +347,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, selection);
         QFETCH(int, page);
         static qint32 cycles = 0;
-        static const QByteArray file = pruneSession(1'500'000, &cycles);
+        static const QByteArray file = pruneSession(5'000'000, &cycles);
         QVERIFY(cycles > 100);
         const BrowserTab tab = ChromiumSessionFile::tabFromSession(file + selection, QString());
         QCOMPARE(tab.url, u"https://p.example/"_s + QString::number(cycles + page));

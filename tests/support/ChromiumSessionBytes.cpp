@@ -153,17 +153,19 @@ QByteArray pruneSession(qsizetype bytes, qint32* cycles) {
     constexpr qint32 tab = 7;
     QByteArray out = header() + tabWindow(1, tab, 0) + selectedTab(1, 0) + activeWindow(1) +
                      windowBounds(1, 0, 0, 800, 600);
-    out.reserve(2 * bytes + 1024);
+    out.reserve(bytes + 1024);
     qint32 page = 0;
     for (; page < 50; ++page) {
         out += navigation(tab, page, "https://p.example/" + QByteArray::number(page), QString());
     }
-    const qsizetype junkEnd = out.size() + bytes;
-    for (qint32 index = 50; out.size() < junkEnd; ++index) {
-        out += navigation(tab, index, "https://junk.example/" + QByteArray::number(index), QString());
+    const qsizetype junkEnd = out.size() + bytes / 2;
+    qint32 last = 49;
+    while (out.size() < junkEnd) {
+        out += navigation(tab, ++last, "j", QString());
     }
-    const QByteArray prune = pruned(tab, 60, 1); // one junk navigation
-    const qsizetype end = out.size() + bytes;
+    // Each prune takes one navigation past the history away, and the browser writes the last again.
+    const QByteArray prune = pruned(tab, 60, 1) + navigation(tab, last, "j", QString());
+    const qsizetype end = out.size() + bytes / 2;
     *cycles = 0;
     for (int count = 0; out.size() < end; ++count) {
         out += prune;

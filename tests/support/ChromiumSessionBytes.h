@@ -38,12 +38,12 @@ QByteArray tabClosed(qint32 tab);
 // of the two halves. The same bytes every time.
 QByteArray longSession(qsizetype bytes, const QByteArray& frontUrl);
 
-// A file of navigation prunes: one window whose tab holds the 50 pages "https://p.example/<n>" (n from
-// 0), then navigations past the 50 a tab's history can hold ("https://junk.example/<n>", about
-// `bytes` of them), then prunes of those indexes (ids 24, about `bytes` of them) and, every 64 of them,
-// the first page pruned (id 11) and page n + 1 added at the end: `cycles` of those. Index i then
-// shows page cycles + i. A reader that keeps the navigations past 50 and moves every one of them on
-// each prune takes the product of the two halves.
+// A file of navigation prunes, about `bytes` long: one window whose tab holds the 50 pages
+// "https://p.example/<n>" (n from 0), then, for half the bytes, navigations past the 50 a tab's
+// history can hold, then prunes of those (id 24), each followed by the last of them written again, and
+// every 64 prunes the first page pruned (id 11) and page n + 1 added at the end: `cycles` of those.
+// Index i then shows page cycles + i. A reader that keeps the navigations past 50 and moves every one
+// of them on each prune takes the product of the two halves.
 QByteArray pruneSession(qsizetype bytes, qint32* cycles);
 
 } // namespace chromiumsession
