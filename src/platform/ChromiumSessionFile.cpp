@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory_resource>
 #include <optional>
@@ -470,21 +471,26 @@ bool mayShowAddress(const QString& windowTitle, QByteArrayView url) {
 // How far, in pixels, a window's bounds may lie from where the X server puts it.
 constexpr int placeSlack = 2;
 
+// The scales of a screen at which the browser's bounds (device-independent pixels) may be taken.
+constexpr std::array<double, 7> scales = {1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0};
+
 // Whether bounds the browser wrote describe the X window: the client window itself, the frame the
 // window manager puts around it (the manager may place the frame where the client asked to be), or
-// the visible window within the shadows the browser draws around it.
+// the visible window within the shadows the browser draws around it; on a screen of one scale.
 bool boundsFit(const QRect& bounds, const WindowGeometry& geometry) {
     const std::array<QRect, 3> places = {geometry.client, geometry.client.marginsAdded(geometry.frame),
                                          geometry.client.marginsRemoved(geometry.clientShadow)};
-    const auto near = [&places](int value, auto part) {
-        return std::any_of(places.cbegin(), places.cend(), [&](const QRect& place) {
-            return std::abs(qint64(part(place)) - value) <= placeSlack;
-        });
-    };
-    return near(bounds.x(), [](const QRect& r) { return r.x(); }) &&
-           near(bounds.y(), [](const QRect& r) { return r.y(); }) &&
-           near(bounds.width(), [](const QRect& r) { return r.width(); }) &&
-           near(bounds.height(), [](const QRect& r) { return r.height(); });
+    return std::any_of(scales.cbegin(), scales.cend(), [&](double scale) {
+        const auto near = [&](int value, auto part) {
+            return std::any_of(places.cbegin(), places.cend(), [&](const QRect& place) {
+                return std::abs(part(place) - value * scale) <= placeSlack * scale;
+            });
+        };
+        return near(bounds.x(), [](const QRect& r) { return r.x(); }) &&
+               near(bounds.y(), [](const QRect& r) { return r.y(); }) &&
+               near(bounds.width(), [](const QRect& r) { return r.width(); }) &&
+               near(bounds.height(), [](const QRect& r) { return r.height(); });
+    });
 }
 
 // Whether the file's window may be the X window: a maximized or full-screen window by that state (its

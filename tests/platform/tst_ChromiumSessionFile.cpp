@@ -243,6 +243,7 @@ private Q_SLOTS:
             << placed(QRect(960, 37, 945, 1033), QMargins(4, 23, 4, 4)) << gamma;
         QTest::newRow("window 1 within the shadows it draws")
             << placed(QRect(0, 27, 965, 1053), {}, QMargins(10, 10, 10, 10)) << delta;
+        QTest::newRow("window 1 on a screen of scale 2") << placed(QRect(20, 74, 1890, 2066)) << delta;
         QTest::newRow("a third window the file does not hold yet")
             << placed(QRect(300, 200, 800, 600)) << QString();
         QTest::newRow("window 2 moved since the file was written")
