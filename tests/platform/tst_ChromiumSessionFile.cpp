@@ -201,27 +201,39 @@ private Q_SLOTS:
         QCOMPARE(tab.problem.isEmpty(), tab.found());
     }
 
-    // Files written by Chromium 156: no page titles, one window whose tab went from one page to the
-    // next; the page in front is the tab's selected navigation.
+    // Files written by Chromium 156: no page titles, one window (at (10, 37), 945×1033) whose tab went
+    // from one page to the next; the page in front is the tab's selected navigation, also where the
+    // window's place is known, and none where another window (not in the file) is in front.
     void filesOfChromium156_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("windowTitle");
-        QTest::addColumn<QString>("url");
+        QTest::addColumn<QRect>("place"); // null: not known
+        QTest::addColumn<QString>("url"); // empty: none
         const QString alpha = u"http://127.0.0.1:8765/alpha.html?from=chromium-noport"_s;
         const QString delta = u"http://127.0.0.1:8765/delta.html?from=chromium"_s;
-        QTest::newRow("front-alpha") << u"Session_front-alpha"_s << u"Alpha - Chromium"_s << alpha;
-        QTest::newRow("front-alpha, no window title") << u"Session_front-alpha"_s << QString() << alpha;
-        QTest::newRow("second") << u"Session_second"_s << u"Delta page - Chromium"_s << delta;
-        QTest::newRow("second, no window title") << u"Session_second"_s << QString() << delta;
+        const QRect window(10, 37, 945, 1033);
+        QTest::newRow("front-alpha") << u"Session_front-alpha"_s << u"Alpha - Chromium"_s << QRect() << alpha;
+        QTest::newRow("front-alpha, no window title")
+            << u"Session_front-alpha"_s << QString() << QRect() << alpha;
+        QTest::newRow("front-alpha, in its place")
+            << u"Session_front-alpha"_s << u"Alpha - Chromium"_s << window << alpha;
+        QTest::newRow("second") << u"Session_second"_s << u"Delta page - Chromium"_s << QRect() << delta;
+        QTest::newRow("second, no window title") << u"Session_second"_s << QString() << QRect() << delta;
+        QTest::newRow("second, in its place") << u"Session_second"_s << QString() << window << delta;
+        QTest::newRow("second, a new window elsewhere")
+            << u"Session_second"_s << u"New Tab - Chromium"_s << QRect(40, 67, 945, 1033) << QString();
     }
 
     void filesOfChromium156() {
         QFETCH(QString, name);
         QFETCH(QString, windowTitle);
+        QFETCH(QRect, place);
         QFETCH(QString, url);
-        const BrowserTab tab = ChromiumSessionFile::tabFromSession(fixture(name), windowTitle);
-        QVERIFY2(tab.found(), qPrintable(tab.problem));
-        QCOMPARE(*tab.url, url);
+        BrowserWindow window = place.isNull() ? BrowserWindow() : placed(place);
+        window.title = windowTitle;
+        const BrowserTab tab = ChromiumSessionFile::tabFromSession(fixture(name), window);
+        QCOMPARE(tab.url.value_or(QString()), url);
+        QCOMPARE(tab.problem.isEmpty(), tab.found());
     }
 
     // The real two-window file of Chromium 156 (window 1 at (10, 37) shows the delta page, window 2 at
