@@ -1,6 +1,7 @@
 // Where a top-level window stands, read from the X server: a client window inside a frame window (as a
 // reparenting window manager puts it), the frame extents and shadow extents it announces, and its
-// maximized and full-screen states; a window that is gone gives nothing.
+// maximized and full-screen states; a window that is gone gives nothing. Under a real window manager:
+// the frame it puts around a window.
 #include "support/TestMain.h"
 
 #include "platform/X11WindowGeometry.h"
@@ -47,6 +48,31 @@ public:
                             uint32_t(data.size()), data.data());
     }
     void destroy(xcb_window_t window) { xcb_destroy_window(m_connection, window); }
+    void map(xcb_window_t window) {
+        xcb_map_window(m_connection, window);
+        xcb_flush(m_connection);
+    }
+    bool hasProperty(xcb_window_t window, const char* property) {
+        const auto reply = ownReply(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, atom(property), XCB_ATOM_ANY, 0, 16),
+            nullptr));
+        return reply && reply->type != XCB_ATOM_NONE;
+    }
+    // The window's parent and that parent's rectangle (a frame window is a child of the root).
+    std::optional<QRect> parentRect(xcb_window_t window) {
+        const auto tree =
+            ownReply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+        if (!tree || tree->parent == m_root) {
+            return std::nullopt;
+        }
+        const auto place = ownReply(
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, tree->parent), nullptr));
+        if (!place) {
+            return std::nullopt;
+        }
+        return QRect(place->x, place->y, place->width + 2 * place->border_width,
+                     place->height + 2 * place->border_width);
+    }
 
 private:
     xcb_connection_t* m_connection;
@@ -99,6 +125,37 @@ private Q_SLOTS:
         d.destroy(plain);
         QCOMPARE(X11WindowGeometry::read(d.connection(), d.root(), client), std::nullopt);
         QCOMPARE(X11WindowGeometry::read(d.connection(), d.root(), XCB_WINDOW_NONE), std::nullopt);
+    }
+
+    // Under the window manager of the test desktop (PENDLOW_TEST_DESKTOP=xfce: xfwm4), a decorated
+    // window and one that asks for no decorations (as Chromium, which draws its own frame): the frame
+    // window the manager puts around the client is where the client's rectangle and frame extents say,
+    // and an undecorated client is its own frame.
+    void framedByTheWindowManager_data() {
+        QTest::addColumn<bool>("decorated");
+        QTest::newRow("decorated") << true;
+        QTest::newRow("drawing its own frame") << false;
+    }
+
+    void framedByTheWindowManager() {
+        QFETCH(bool, decorated);
+        TestDisplay& d = m_display;
+        if (!d.hasProperty(d.root(), "_NET_SUPPORTING_WM_CHECK")) {
+            QSKIP("needs a window manager (PENDLOW_TEST_DESKTOP=xfce)");
+        }
+        const xcb_window_t client = d.window(d.root(), 200, 150, 400, 300);
+        if (!decorated) {
+            d.set(client, "_MOTIF_WM_HINTS", d.atom("_MOTIF_WM_HINTS"), {2, 0, 0, 0, 0});
+        }
+        d.map(client);
+        QTRY_VERIFY_WITH_TIMEOUT(d.hasProperty(client, "_NET_FRAME_EXTENTS") && d.parentRect(client), 20000);
+        const std::optional<WindowGeometry> geometry =
+            X11WindowGeometry::read(d.connection(), d.root(), client);
+        QVERIFY(geometry);
+        QCOMPARE(geometry->client.size(), QSize(400, 300));
+        QCOMPARE(geometry->client.marginsAdded(geometry->frame), *d.parentRect(client));
+        QCOMPARE(geometry->frame.isNull(), !decorated);
+        d.destroy(client);
     }
 };
 
