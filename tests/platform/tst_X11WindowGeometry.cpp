@@ -4,6 +4,7 @@
 // the frame it puts around a window.
 #include "support/TestMain.h"
 
+#include "platform/X11FrontAppSource.h"
 #include "platform/X11WindowGeometry.h"
 #include "platform/XcbReply.h"
 
@@ -48,6 +49,16 @@ public:
                             uint32_t(data.size()), data.data());
     }
     void destroy(xcb_window_t window) { xcb_destroy_window(m_connection, window); }
+    void setText(xcb_window_t window, xcb_atom_t property, const QByteArray& bytes) {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_STRING, 8,
+                            uint32_t(bytes.size()), bytes.constData());
+    }
+    // Puts the window in front as a window manager would, and waits until the server carried it out.
+    void activate(xcb_window_t window) {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, atom("_NET_ACTIVE_WINDOW"),
+                            XCB_ATOM_WINDOW, 32, 1, &window);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
     void map(xcb_window_t window) {
         xcb_map_window(m_connection, window);
         xcb_flush(m_connection);
@@ -125,6 +136,35 @@ private Q_SLOTS:
         d.destroy(plain);
         QCOMPARE(X11WindowGeometry::read(d.connection(), d.root(), client), std::nullopt);
         QCOMPARE(X11WindowGeometry::read(d.connection(), d.root(), XCB_WINDOW_NONE), std::nullopt);
+    }
+
+    // The front-window source hands the window's place on with the window, and the moment it first saw
+    // that window in front: the same while the window stays in front, later once another was.
+    void theFrontWindowCarriesItsPlace() {
+        TestDisplay& d = m_display;
+        if (d.hasProperty(d.root(), "_NET_SUPPORTING_WM_CHECK")) {
+            QSKIP("sets the active window itself: only without a window manager");
+        }
+        const xcb_window_t first = d.window(d.root(), 10, 37, 945, 1033);
+        const xcb_window_t second = d.window(d.root(), 960, 37, 945, 1033);
+        for (const xcb_window_t window : {first, second}) {
+            d.setText(window, XCB_ATOM_WM_CLASS, QByteArray("chromium\0Chromium\0", 18));
+        }
+        X11FrontAppSource source;
+        d.activate(first);
+        const std::optional<FrontWindow> front = source.frontmostWindow();
+        QVERIFY(front && front->geometry && front->frontSince.isValid());
+        QCOMPARE(front->geometry->client, QRect(10, 37, 945, 1033));
+        QCOMPARE(source.frontmostWindow()->frontSince, front->frontSince);
+
+        QTest::qWait(20); // the clock moves on
+        d.activate(second);
+        const std::optional<FrontWindow> next = source.frontmostWindow();
+        QVERIFY(next && next->geometry);
+        QCOMPARE(next->geometry->client, QRect(960, 37, 945, 1033));
+        QVERIFY(next->frontSince > front->frontSince);
+        d.destroy(first);
+        d.destroy(second);
     }
 
     // Under the window manager of the test desktop (PENDLOW_TEST_DESKTOP=xfce: xfwm4), a decorated
