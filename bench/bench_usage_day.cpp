@@ -45,7 +45,8 @@ long residentKilobytes() {
 // Browsers answer with the address of a page that differs per title.
 class SampleDeepContext : public DeepContextSource {
 public:
-    QCoro::Task<std::optional<DeepContext>> getContext(QString appId, QString windowTitle) override {
+    QCoro::Task<std::optional<DeepContext>> getContext(QString appId, BrowserWindow window) override {
+        const QString windowTitle = window.title;
         if (appId != u"org.mozilla.firefox" && appId != u"com.google.Chrome") {
             co_return std::nullopt;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/BrowserTab.h"
+#include "platform/BrowserWindow.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -14,8 +15,9 @@ public:
 
     // The browser's name as the user knows it ("Firefox", "Chromium").
     virtual QString browserName() const = 0;
-    // The active tab. windowTitle, the title of the browser window in front, picks the window whose
-    // tab it is; the tab is not reported when no window shows that title. Empty: the browser's own
-    // choice of front window.
-    virtual QCoro::Task<BrowserTab> activeTab(QString windowTitle) = 0;
+    // The active tab of the browser window in front. Its title picks the window whose tab it is (the tab
+    // is not reported when no window shows that title), and so does its geometry where a browser's
+    // files say where its windows stand. Nothing known of the window (an empty title, no geometry):
+    // the browser's own choice of front window.
+    virtual QCoro::Task<BrowserTab> activeTab(BrowserWindow window) = 0;
 };

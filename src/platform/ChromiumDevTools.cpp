@@ -70,7 +70,8 @@ BrowserTab ChromiumDevTools::tabFromList(const QByteArray& json, const QString& 
                                        : u"the browser has no open tab"_s);
 }
 
-QCoro::Task<BrowserTab> ChromiumDevTools::activeTab(QString windowTitle) {
+QCoro::Task<BrowserTab> ChromiumDevTools::activeTab(BrowserWindow window) {
+    const QString windowTitle = window.title;
     const QPointer<ChromiumDevTools> self(this);
     const QList<quint16> ports = m_ports.isEmpty() ? announcedPorts() : m_ports;
     std::optional<BrowserTab> answered;

@@ -26,7 +26,7 @@ public:
     explicit ChromiumDevTools(QList<quint16> ports = {}, QObject* parent = nullptr);
 
     QString browserName() const override;
-    QCoro::Task<BrowserTab> activeTab(QString windowTitle) override;
+    QCoro::Task<BrowserTab> activeTab(BrowserWindow window) override;
 
     static QList<quint16> announcedPorts();
     // The page of a "/json/list" reply that the window titled windowTitle shows; with an empty title

@@ -2,6 +2,7 @@
 
 #include "platform/BrowserTabSource.h"
 #include "platform/ChromiumBrowserFolders.h"
+#include "platform/SessionReads.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,11 +19,19 @@
 // read on a worker thread, within a size limit, newest first, each in one pass (time linear in its
 // size).
 //
-// The tab is the one the session marks in front: the active window's selected tab, at its selected
-// navigation. Where the session stores page titles, the front window's title chooses among the tabs
-// (between windows, and over a selection not written yet), and a title that shows none of them means
-// the page in front is not saved yet. Chromium 156 and later store no titles: then the mark decides.
-// A browser started with a DevTools port answers through it first (live).
+// The window is the one whose bounds, as the session last wrote them, fit where the X window in front
+// stands (client window or window-manager frame; a maximized or full-screen window by that state).
+// Where several fit, the window the session marks active, once the file was written after the window
+// came to the front (the browser writes a switch 2.5 s late); where none fits or the mark may be old,
+// no tab: never another window's. Without the window's place (off X11), the window the session marks
+// active. The tab is that window's selected tab, at its selected navigation. Where the session stores
+// page titles, the front window's title chooses among the window's tabs (over a selection not written
+// yet), and a title that shows none of them means the page in front is not saved yet. Chromium 156 and
+// later store no titles: then the selection decides. A browser started with a DevTools port answers
+// through it first (live).
+//
+// One read at a time: a look-up while the files are read, or while they are unchanged since (sizes and
+// modification times), takes what that read found; each look-up chooses its window from it.
 class ChromiumSessionFile : public BrowserTabSource {
 public:
     // Files above this size are not read; at most this many of the newest files are looked at.
@@ -36,17 +45,29 @@ public:
     ~ChromiumSessionFile() override;
 
     QString browserName() const override;
-    QCoro::Task<BrowserTab> activeTab(QString windowTitle) override;
+    QCoro::Task<BrowserTab> activeTab(BrowserWindow window) override;
 
     // The session files of the folders' profiles, newest first, at most maxFiles.
     static QStringList sessionFiles(const QStringList& browserFolders);
-    // The tab in front, from one session file's bytes, for the window titled windowTitle (empty: not
-    // known).
-    static BrowserTab tabFromSession(const QByteArray& file, const QString& windowTitle);
-    // Reads the folders' session files (blocking; the worker thread's part).
-    static BrowserTab readActiveTab(const QStringList& browserFolders, const QString& windowTitle);
+    // The tab in front, from one session file's bytes (last modified then, when known), for the
+    // window in front (its title and place as far as known).
+    static BrowserTab tabFromSession(const QByteArray& file, const BrowserWindow& window,
+                                     const QDateTime& modified = QDateTime());
+    // Reads the folders' session files and chooses (blocking).
+    static BrowserTab readActiveTab(const QStringList& browserFolders, const BrowserWindow& window);
+
+    // How many reads of the files this source started (tests).
+    int readsStarted() const;
 
 private:
+    struct Sessions;
+    using Reads = SessionReads<std::shared_ptr<const Sessions>>;
+
+    // The worker thread's part: every session file read once.
+    static std::shared_ptr<const Sessions> readSessions(const QStringList& browserFolders);
+    static BrowserTab choose(const Sessions& sessions, const BrowserWindow& window);
+
     QStringList m_folders;
     std::unique_ptr<BrowserTabSource> m_live;
+    Reads m_reads;
 };

@@ -341,10 +341,27 @@ BrowserTab FirefoxSessionStore::readActiveTab(const QStringList& firefoxFolders,
                                           : u"No Firefox profile found"_s);
 }
 
-QCoro::Task<BrowserTab> FirefoxSessionStore::activeTab(QString windowTitle) {
-    std::function<BrowserTab()> read = [folders = m_folders, windowTitle] {
-        return readActiveTab(folders, windowTitle);
+QCoro::Task<BrowserTab> FirefoxSessionStore::activeTab(BrowserWindow window) {
+    // One read at a time, and none for a title already answered while the files are unchanged: the
+    // profiles.ini files and the session file of the profile they name.
+    const QString windowTitle = window.title;
+    Reads::Unchanged unchanged = [](const FileStamps& last) { return FileStamp::again(last) == last; };
+    std::function<Reads::Read()> read = [folders = m_folders, windowTitle] {
+        Reads::Read done;
+        for (const QString& folder : folders) {
+            done.stamps.append(FileStamp::of(QDir(folder).filePath(u"profiles.ini"_s)));
+            if (const std::optional<QString> profile = profileFolder(folder)) {
+                done.stamps.append(
+                    FileStamp::of(QDir(*profile).filePath(u"sessionstore-backups/recovery.jsonlz4"_s)));
+            }
+        }
+        done.answer = readActiveTab(folders, windowTitle);
+        return done;
     };
-    const BrowserTab tab = co_await WorkerRead::tab(std::move(read));
+    const BrowserTab tab = co_await m_reads.answer(windowTitle, std::move(unchanged), std::move(read));
     co_return tab;
+}
+
+int FirefoxSessionStore::readsStarted() const {
+    return m_reads.reads();
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "platform/WindowGeometry.h"
+
+#include <QDateTime>
 #include <QString>
+
+#include <optional>
 
 // The window in front and the names its application carries on X11.
 struct FrontWindow {
@@ -13,6 +18,10 @@ struct FrontWindow {
     QString wmClassClass;
     // The desktop file's Name=, else the window class.
     QString name;
+    // Where the window stands; none when the server could not tell.
+    std::optional<WindowGeometry> geometry;
+    // When this window (not only its application) came to the front, as first seen here.
+    QDateTime frontSince;
 
     bool operator==(const FrontWindow& other) const = default;
 };

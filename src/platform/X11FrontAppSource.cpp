@@ -1,6 +1,7 @@
 #include "platform/X11FrontAppSource.h"
 
 #include "platform/DesktopEntry.h"
+#include "platform/X11WindowGeometry.h"
 #include "platform/X11Windows.h"
 #include "platform/XcbReply.h"
 
@@ -166,7 +167,15 @@ std::optional<FrontWindow> X11FrontAppSource::frontmostWindow() {
     if (window == XCB_WINDOW_NONE) {
         return std::nullopt;
     }
-    return describe(window);
+    std::optional<FrontWindow> front = describe(window);
+    if (front) {
+        if (window != m_frontWindowId || !m_frontSince.isValid()) {
+            m_frontWindowId = window;
+            m_frontSince = QDateTime::currentDateTimeUtc();
+        }
+        front->frontSince = m_frontSince;
+    }
+    return front;
 }
 
 std::optional<FrontWindow> X11FrontAppSource::describe(xcb_window_t window) {
@@ -201,6 +210,8 @@ std::optional<FrontWindow> X11FrontAppSource::describe(xcb_window_t window) {
     const Names names = namesFor(front.gtkApplicationId, front.wmClassInstance, front.wmClassClass);
     front.desktopFileId = names.desktopFileId;
     front.name = names.name;
+    front.geometry = X11WindowGeometry::read(m_connection, m_root, window);
+    takeQueuedEvents();
     return front;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/FrontAppSource.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSocketNotifier>
 
@@ -56,6 +57,9 @@ private:
     bool m_reading = false;
     bool m_readScheduled = false;
     std::optional<FrontWindow> m_lastReported;
+    // The window last found in front and since when (as first seen here).
+    xcb_window_t m_frontWindowId = XCB_WINDOW_NONE;
+    QDateTime m_frontSince;
     QHash<QString, Names> m_namesCache;
     QHash<QByteArray, xcb_atom_t> m_atoms;
 };

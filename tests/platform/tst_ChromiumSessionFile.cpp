@@ -22,6 +22,8 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(BrowserWindow)
+
 namespace {
 using namespace chromiumsession;
 
@@ -50,6 +52,31 @@ QByteArray untitled() {
            activeWindow(1) + activeWindow(2);
 }
 
+// Two windows as Chromium 156 writes them: window 1 opens at (10, 37) with tabs 11 and 12 (selected),
+// window 2 at secondPlace (by default beside it) with tab 21; then the user switched to window 1 and
+// back to window 2, each switch an active-window command followed by the window's bounds.
+QByteArray chromiumTwoWindows(const QRect& secondPlace = QRect(960, 37, 945, 1033), qint32 firstState = 1,
+                              qint32 secondState = 1) {
+    const auto bounds = [](qint32 window, const QRect& place, qint32 state) {
+        return windowBounds(window, place.x(), place.y(), place.width(), place.height(), state);
+    };
+    const QRect firstPlace(10, 37, 945, 1033);
+    return header() + bounds(1, firstPlace, firstState) + activeWindow(1) + tabWindow(1, 11, 0) +
+           navigation(11, 0, "https://one.example/a", {}) + tabWindow(1, 12, 1) +
+           navigation(12, 0, "https://one.example/b", {}) + selectedTab(1, 1) + activeWindow(2) +
+           bounds(2, secondPlace, secondState) + tabWindow(2, 21, 0) +
+           navigation(21, 0, "https://two.example/", {}) + selectedTab(2, 0) + activeWindow(1) +
+           bounds(1, firstPlace, firstState) + activeWindow(2) + bounds(2, secondPlace, secondState);
+}
+
+// A window in front: its client rectangle, the window manager's frame and the shadows around it.
+BrowserWindow placed(const QRect& client, const QMargins& frame = {}, const QMargins& shadow = {},
+                     bool maximized = false) {
+    BrowserWindow window;
+    window.geometry = WindowGeometry{client, frame, shadow, maximized, false};
+    return window;
+}
+
 void write(const QString& path, const QByteArray& bytes, int secondsAgo) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -67,7 +94,7 @@ public:
     explicit FixedSource(BrowserTab tab)
         : m_tab(std::move(tab)) {}
     QString browserName() const override { return u"Chromium"_s; }
-    QCoro::Task<BrowserTab> activeTab(QString) override { co_return m_tab; }
+    QCoro::Task<BrowserTab> activeTab(BrowserWindow) override { co_return m_tab; }
 
 private:
     BrowserTab m_tab;
@@ -174,27 +201,169 @@ private Q_SLOTS:
         QCOMPARE(tab.problem.isEmpty(), tab.found());
     }
 
-    // Files written by Chromium 156: no page titles, one window whose tab went from one page to the
-    // next; the page in front is the tab's selected navigation.
+    // Files written by Chromium 156: no page titles, one window (at (10, 37), 945×1033) whose tab went
+    // from one page to the next; the page in front is the tab's selected navigation, also where the
+    // window's place is known, and none where another window (not in the file) is in front.
     void filesOfChromium156_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("windowTitle");
-        QTest::addColumn<QString>("url");
+        QTest::addColumn<QRect>("place"); // null: not known
+        QTest::addColumn<QString>("url"); // empty: none
         const QString alpha = u"http://127.0.0.1:8765/alpha.html?from=chromium-noport"_s;
         const QString delta = u"http://127.0.0.1:8765/delta.html?from=chromium"_s;
-        QTest::newRow("front-alpha") << u"Session_front-alpha"_s << u"Alpha - Chromium"_s << alpha;
-        QTest::newRow("front-alpha, no window title") << u"Session_front-alpha"_s << QString() << alpha;
-        QTest::newRow("second") << u"Session_second"_s << u"Delta page - Chromium"_s << delta;
-        QTest::newRow("second, no window title") << u"Session_second"_s << QString() << delta;
+        const QRect window(10, 37, 945, 1033);
+        QTest::newRow("front-alpha") << u"Session_front-alpha"_s << u"Alpha - Chromium"_s << QRect() << alpha;
+        QTest::newRow("front-alpha, no window title")
+            << u"Session_front-alpha"_s << QString() << QRect() << alpha;
+        QTest::newRow("front-alpha, in its place")
+            << u"Session_front-alpha"_s << u"Alpha - Chromium"_s << window << alpha;
+        QTest::newRow("second") << u"Session_second"_s << u"Delta page - Chromium"_s << QRect() << delta;
+        QTest::newRow("second, no window title") << u"Session_second"_s << QString() << QRect() << delta;
+        QTest::newRow("second, in its place") << u"Session_second"_s << QString() << window << delta;
+        QTest::newRow("second, a new window elsewhere")
+            << u"Session_second"_s << u"New Tab - Chromium"_s << QRect(40, 67, 945, 1033) << QString();
     }
 
     void filesOfChromium156() {
         QFETCH(QString, name);
         QFETCH(QString, windowTitle);
+        QFETCH(QRect, place);
         QFETCH(QString, url);
-        const BrowserTab tab = ChromiumSessionFile::tabFromSession(fixture(name), windowTitle);
-        QVERIFY2(tab.found(), qPrintable(tab.problem));
-        QCOMPARE(*tab.url, url);
+        BrowserWindow window = place.isNull() ? BrowserWindow() : placed(place);
+        window.title = windowTitle;
+        const BrowserTab tab = ChromiumSessionFile::tabFromSession(fixture(name), window);
+        QCOMPARE(tab.url.value_or(QString()), url);
+        QCOMPARE(tab.problem.isEmpty(), tab.found());
+    }
+
+    // The real two-window file of Chromium 156 (window 1 at (10, 37) shows the delta page, window 2 at
+    // (960, 37) the gamma page; the last active mark names window 1): the window in front is the one
+    // whose bounds fit its place, whatever the mark says; a place no window of the file holds gives no
+    // address.
+    void twoWindowsOfChromium156_data() {
+        QTest::addColumn<BrowserWindow>("window");
+        QTest::addColumn<QString>("url"); // empty: none
+
+        const QString delta = u"http://127.0.0.1:8765/delta.html?tab=delta"_s;
+        const QString gamma = u"http://127.0.0.1:8765/gamma.html?win=2"_s;
+        QTest::newRow("window 1 in front") << placed(QRect(10, 37, 945, 1033)) << delta;
+        QTest::newRow("window 2 in front, though the file marks window 1")
+            << placed(QRect(960, 37, 945, 1033)) << gamma;
+        QTest::newRow("window 2 inside a decorated frame at its bounds")
+            << placed(QRect(964, 60, 937, 1006), QMargins(4, 23, 4, 4)) << gamma;
+        QTest::newRow("window 2 at its bounds, the frame around it")
+            << placed(QRect(960, 37, 945, 1033), QMargins(4, 23, 4, 4)) << gamma;
+        QTest::newRow("window 1 within the shadows it draws")
+            << placed(QRect(0, 27, 965, 1053), {}, QMargins(10, 10, 10, 10)) << delta;
+        QTest::newRow("window 1 on a screen of scale 2") << placed(QRect(20, 74, 1890, 2066)) << delta;
+        QTest::newRow("a third window the file does not hold yet")
+            << placed(QRect(300, 200, 800, 600)) << QString();
+        QTest::newRow("window 2 moved since the file was written")
+            << placed(QRect(975, 37, 945, 1033)) << QString();
+        QTest::newRow("maximized: the file holds no maximized window")
+            << placed(QRect(0, 0, 1920, 1080), {}, {}, true) << QString();
+        QTest::newRow("place unknown: the window the file marks active") << BrowserWindow() << delta;
+    }
+
+    void twoWindowsOfChromium156() {
+        QFETCH(BrowserWindow, window);
+        QFETCH(QString, url);
+        window.title = u"Gamma release checklist - Chromium"_s; // no titles in the file: not used
+        const BrowserTab tab = ChromiumSessionFile::tabFromSession(fixture(u"Session_two-windows"_s), window);
+        QCOMPARE(tab.url.value_or(QString()), url);
+        QCOMPARE(tab.problem.isEmpty(), tab.found());
+    }
+
+    // Two windows as Chromium writes them, its active-window command 2.5 s after a switch: where the
+    // windows' places differ they tell; where they cannot tell (one place, both maximized), the mark
+    // does once the file was written after the window came to the front, and nothing does before.
+    void twoWindowsWrittenAsChromiumWritesThem_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<BrowserWindow>("window");
+        QTest::addColumn<int>("frontSinceSeconds"); // relative to the file's modification; 0: unknown
+        QTest::addColumn<QString>("url");
+
+        const QString one = u"https://one.example/b"_s;
+        const QString two = u"https://two.example/"_s;
+        const QRect first(10, 37, 945, 1033);
+        const QRect second(960, 37, 945, 1033);
+        const QByteArray apart = chromiumTwoWindows();
+        QTest::newRow("apart: window 1, the file still marking window 2")
+            << apart << placed(first) << -5 << one;
+        QTest::newRow("apart: window 1, switched after the file was written")
+            << apart << placed(first) << 5 << one;
+        QTest::newRow("apart: window 2") << apart << placed(second) << 5 << two;
+        QTest::newRow("apart: window 1 after a late mark for it")
+            << apart + activeWindow(1) + windowBounds(1, 10, 37, 945, 1033) << placed(first) << -1 << one;
+
+        const QByteArray together = chromiumTwoWindows(first);
+        QTest::newRow("one place, file written after the switch: the mark")
+            << together << placed(first) << -1 << two;
+        QTest::newRow("one place, file written before the switch: none")
+            << together << placed(first) << 1 << QString();
+        QTest::newRow("one place, the late mark written")
+            << together + activeWindow(1) + windowBounds(1, 10, 37, 945, 1033) << placed(first) << -1 << one;
+        QTest::newRow("one place, switch time unknown: the mark") << together << placed(first) << 0 << two;
+
+        const QRect screen(0, 0, 1920, 1080);
+        const QByteArray maximized = chromiumTwoWindows(second, 3, 3);
+        QTest::newRow("both maximized, file written after the switch")
+            << maximized << placed(screen, {}, {}, true) << -1 << two;
+        QTest::newRow("both maximized, file written before the switch")
+            << maximized << placed(screen, {}, {}, true) << 1 << QString();
+        QTest::newRow("both maximized, a window not maximized in front")
+            << maximized << placed(first) << -1 << QString();
+        const QByteArray oneMaximized = chromiumTwoWindows(second, 3, 1);
+        QTest::newRow("window 1 maximized and in front")
+            << oneMaximized << placed(screen, {}, {}, true) << 1 << one;
+        QTest::newRow("window 1 maximized, window 2 in front") << oneMaximized << placed(second) << 1 << two;
+
+        QTest::newRow("window 2 closed: its place gives nothing")
+            << apart + windowClosed(2) << placed(second) << -1 << QString();
+    }
+
+    void twoWindowsWrittenAsChromiumWritesThem() {
+        QFETCH(QByteArray, file);
+        QFETCH(BrowserWindow, window);
+        QFETCH(int, frontSinceSeconds);
+        QFETCH(QString, url);
+        const QDateTime modified = QDateTime::currentDateTimeUtc();
+        if (frontSinceSeconds != 0) {
+            window.frontSince = modified.addSecs(frontSinceSeconds);
+        }
+        window.title = onHeap(u"Page - Chromium");
+        const BrowserTab tab = ChromiumSessionFile::tabFromSession(file, window, modified);
+        QCOMPARE(tab.url.value_or(QString()), url);
+        QCOMPARE(tab.problem.isEmpty(), tab.found());
+    }
+
+    // Navigation prunes: the reader keeps no index past the 50 a tab's history holds, and a prune moves
+    // only what lies above it there. The file is 2.5 MB of navigations written past 50 (about 64,000),
+    // then 2.5 MB of prunes of them (about 46,000): the former reader kept those navigations and moved
+    // each of them on every prune, about 3e9 moves, some four minutes, so a reader that does so again
+    // runs past the test's time-out. bench_chromium_session measures the reading (milliseconds).
+    void pruneHeavyFile_data() {
+        QTest::addColumn<QByteArray>("selection");
+        QTest::addColumn<int>("page"); // above the number of cycles
+
+        QTest::newRow("no selection: the page written last") << QByteArray() << 49;
+        QTest::newRow("the first page") << selectedNavigation(7, 0) << 0;
+        QTest::newRow("a page in between") << selectedNavigation(7, 30) << 30;
+        QTest::newRow("past the history: the last page") << selectedNavigation(7, 400) << 49;
+        QTest::newRow("pruned in the middle, the pages above move down")
+            << pruned(7, 10, 5) + selectedNavigation(7, 20) << 25;
+        QTest::newRow("a junk index written: ignored")
+            << navigation(7, 70, "https://junk.example/late", {}) + selectedNavigation(7, 49) << 49;
+    }
+
+    void pruneHeavyFile() {
+        QFETCH(QByteArray, selection);
+        QFETCH(int, page);
+        static qint32 cycles = 0;
+        static const QByteArray file = pruneSession(5'000'000, &cycles);
+        QVERIFY(cycles > 100);
+        const BrowserTab tab = ChromiumSessionFile::tabFromSession(file + selection, QString());
+        QCOMPARE(tab.url, u"https://p.example/"_s + QString::number(cycles + page));
     }
 
     // A 30 MB file: half of it windows closed, half tabs of a background window. A reader that looks

@@ -5,6 +5,9 @@ namespace {
 // The browser's command ids.
 constexpr quint8 setTabWindow = 0;
 constexpr quint8 setTabIndexInWindow = 2;
+constexpr quint8 navigationPathPrunedFromFront = 11;
+constexpr quint8 setWindowBounds3 = 14;
+constexpr quint8 navigationPathPruned = 24;
 constexpr quint8 updateTabNavigation = 6;
 constexpr quint8 setSelectedNavigationIndex = 7;
 constexpr quint8 setSelectedTabInIndex = 8;
@@ -83,6 +86,18 @@ QByteArray activeWindow(qint32 window) {
     return command(setActiveWindow, ints({window}));
 }
 
+QByteArray windowBounds(qint32 window, int x, int y, int width, int height, qint32 showState) {
+    return command(setWindowBounds3, ints({window, x, y, width, height, showState}));
+}
+
+QByteArray prunedFromFront(qint32 tab, qint32 count) {
+    return command(navigationPathPrunedFromFront, ints({tab, count}));
+}
+
+QByteArray pruned(qint32 tab, qint32 index, qint32 count) {
+    return command(navigationPathPruned, ints({tab, index, count}));
+}
+
 QByteArray windowClosed(qint32 window) {
     return closed(windowClosedId, window);
 }
@@ -131,6 +146,35 @@ QByteArray longSession(qsizetype bytes, const QByteArray& frontUrl) {
            navigation(tab, 0, "https://background.example/", QStringLiteral("Background")) +
            navigation(tab + 1, 0, frontUrl, QStringLiteral("Front page")) + selectedNavigation(tab + 1, 0) +
            selectedTab(front, 1);
+    return out;
+}
+
+QByteArray pruneSession(qsizetype bytes, qint32* cycles) {
+    constexpr qint32 tab = 7;
+    QByteArray out = header() + tabWindow(1, tab, 0) + selectedTab(1, 0) + activeWindow(1) +
+                     windowBounds(1, 0, 0, 800, 600);
+    out.reserve(bytes + 1024);
+    qint32 page = 0;
+    for (; page < 50; ++page) {
+        out += navigation(tab, page, "https://p.example/" + QByteArray::number(page), QString());
+    }
+    const qsizetype junkEnd = out.size() + bytes / 2;
+    qint32 last = 49;
+    while (out.size() < junkEnd) {
+        out += navigation(tab, ++last, "j", QString());
+    }
+    // Each prune takes one navigation past the history away, and the browser writes the last again.
+    const QByteArray prune = pruned(tab, 60, 1) + navigation(tab, last, "j", QString());
+    const qsizetype end = out.size() + bytes / 2;
+    *cycles = 0;
+    for (int count = 0; out.size() < end; ++count) {
+        out += prune;
+        if (count % 64 == 63) {
+            out += prunedFromFront(tab, 1) +
+                   navigation(tab, 49, "https://p.example/" + QByteArray::number(page++), QString());
+            ++*cycles;
+        }
+    }
     return out;
 }
 

@@ -22,6 +22,12 @@ QByteArray tabWindow(qint32 window, qint32 tab, qint32 position);
 QByteArray selectedNavigation(qint32 tab, qint32 index);
 QByteArray selectedTab(qint32 window, qint32 position);
 QByteArray activeWindow(qint32 window);
+// A window's bounds and show state (1 normal, 3 maximized, 5 full screen), as the browser writes them
+// when a window opens, moves, or becomes the active one.
+QByteArray windowBounds(qint32 window, int x, int y, int width, int height, qint32 showState = 1);
+// Navigations pruned: from the front of a tab's history (count removed), and count from an index on.
+QByteArray prunedFromFront(qint32 tab, qint32 count);
+QByteArray pruned(qint32 tab, qint32 index, qint32 count);
 QByteArray windowClosed(qint32 window);
 QByteArray tabClosed(qint32 tab);
 
@@ -31,5 +37,13 @@ QByteArray tabClosed(qint32 tab);
 // page". A reader that looks each tab's window up in a list of the closed windows takes the product
 // of the two halves. The same bytes every time.
 QByteArray longSession(qsizetype bytes, const QByteArray& frontUrl);
+
+// A file of navigation prunes, about `bytes` long: one window whose tab holds the 50 pages
+// "https://p.example/<n>" (n from 0), then, for half the bytes, navigations past the 50 a tab's
+// history can hold, then prunes of those (id 24), each followed by the last of them written again, and
+// every 64 prunes the first page pruned (id 11) and page n + 1 added at the end: `cycles` of those.
+// Index i then shows page cycles + i. A reader that keeps the navigations past 50 and moves every one
+// of them on each prune takes the product of the two halves.
+QByteArray pruneSession(qsizetype bytes, qint32* cycles);
 
 } // namespace chromiumsession

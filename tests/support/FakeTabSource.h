@@ -14,8 +14,9 @@ public:
         : m_name(std::move(name))
         , m_delayMs(delayMs) {}
     QString browserName() const override { return m_name; }
-    QCoro::Task<BrowserTab> activeTab(QString windowTitle) override {
-        askedTitles.append(windowTitle);
+    QCoro::Task<BrowserTab> activeTab(BrowserWindow window) override {
+        askedTitles.append(window.title);
+        askedWindows.append(window);
         if (m_delayMs > 0) {
             QTimer timer;
             timer.setSingleShot(true);
@@ -27,6 +28,7 @@ public:
 
     BrowserTab answer = BrowserTab::failure(QStringLiteral("nothing"));
     QStringList askedTitles;
+    QList<BrowserWindow> askedWindows;
 
 private:
     QString m_name;

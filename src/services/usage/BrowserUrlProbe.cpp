@@ -33,7 +33,7 @@ QCoro::Task<BrowserUrlProbeResult> BrowserUrlProbe::run() {
     }
     // The browser in front, if one is: its source first, about its own window.
     QList<BrowserTabSource*> order = m_sources;
-    QString frontTitle;
+    BrowserWindow frontWindow;
     BrowserTabSource* front = nullptr;
     if (m_frontApps) {
         if (const std::optional<FrontWindow> window = m_frontApps->frontmostWindow()) {
@@ -48,7 +48,9 @@ QCoro::Task<BrowserUrlProbeResult> BrowserUrlProbe::run() {
                         front = source;
                     }
                 }
-                frontTitle = m_frontApps->windowTitle(window->windowId).value_or(QString());
+                frontWindow.title = m_frontApps->windowTitle(window->windowId).value_or(QString());
+                frontWindow.geometry = window->geometry;
+                frontWindow.frontSince = window->frontSince;
             }
         }
     }
@@ -58,8 +60,8 @@ QCoro::Task<BrowserUrlProbeResult> BrowserUrlProbe::run() {
     }
     QStringList problems;
     for (BrowserTabSource* source : order) {
-        const QString title = source == front ? frontTitle : QString();
-        const BrowserTab tab = co_await source->activeTab(title);
+        BrowserWindow asked = source == front ? frontWindow : BrowserWindow();
+        const BrowserTab tab = co_await source->activeTab(std::move(asked));
         if (tab.found()) {
             QString shown = *tab.url;
             if (m_privacy.shouldRedactURL(shown)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/BrowserWindow.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -16,11 +18,11 @@ struct DeepContext {
     bool operator==(const DeepContext& other) const = default;
 };
 
-// Answers the deep context of the application in front, given its id and its window title; none when
-// nothing is known. Asynchronous: the sources behind it have short time-outs and never block the GUI
-// thread; it never throws.
+// Answers the deep context of the application in front, given its id and its front window (its title,
+// and where it stands when known); none when nothing is known. Asynchronous: the sources behind it have short
+// time-outs and never block the GUI thread; it never throws.
 class DeepContextSource {
 public:
     virtual ~DeepContextSource() = default;
-    virtual QCoro::Task<std::optional<DeepContext>> getContext(QString appId, QString windowTitle) = 0;
+    virtual QCoro::Task<std::optional<DeepContext>> getContext(QString appId, BrowserWindow window) = 0;
 };

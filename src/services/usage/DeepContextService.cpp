@@ -129,7 +129,8 @@ QString DeepContextService::loggableSubject(const QString& subject, const QStrin
     return subject.size() > shown ? subject.left(shown) + u"…"_s : subject;
 }
 
-QCoro::Task<std::optional<DeepContext>> DeepContextService::getContext(QString appId, QString windowTitle) {
+QCoro::Task<std::optional<DeepContext>> DeepContextService::getContext(QString appId, BrowserWindow window) {
+    const QString windowTitle = window.title;
     if (!m_settings.isDeepContextEnabled()) {
         debug(u"Feature disabled in settings"_s);
         co_return std::nullopt;
@@ -137,7 +138,7 @@ QCoro::Task<std::optional<DeepContext>> DeepContextService::getContext(QString a
     debug(u"Getting context for: "_s + appId);
     if (const std::optional<QString> name = browserName(appId)) {
         debug(u"Detected browser: "_s + *name);
-        const std::optional<QString> url = co_await browserURL(appId, windowTitle);
+        const std::optional<QString> url = co_await browserURL(appId, window);
         if (url) {
             debug(u"Got URL: "_s + loggableUrl(*url));
             co_return DeepContext{url, std::nullopt, std::nullopt, std::nullopt};
@@ -160,7 +161,7 @@ QCoro::Task<std::optional<DeepContext>> DeepContextService::getContext(QString a
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> DeepContextService::browserURL(QString appId, QString windowTitle) {
+QCoro::Task<std::optional<QString>> DeepContextService::browserURL(QString appId, BrowserWindow window) {
     const std::optional<Browser> known = browserOf(appId);
     if (!known) {
         co_return std::nullopt;
@@ -180,7 +181,7 @@ QCoro::Task<std::optional<QString>> DeepContextService::browserURL(QString appId
     if (!source) {
         co_return std::nullopt;
     }
-    const BrowserTab tab = co_await source->activeTab(windowTitle);
+    const BrowserTab tab = co_await source->activeTab(window);
     if (!tab.found()) {
         debug(browser.name + u": "_s + tab.problem);
         co_return std::nullopt;

@@ -31,7 +31,7 @@ public:
 
     DeepContextService(const SettingsStore& settings, const PrivacyRedaction& privacy, Sources sources);
 
-    QCoro::Task<std::optional<DeepContext>> getContext(QString appId, QString windowTitle) override;
+    QCoro::Task<std::optional<DeepContext>> getContext(QString appId, BrowserWindow window) override;
 
     // The name of a browser or e-mail client as the log shows it; none for any other application.
     static std::optional<QString> browserName(const QString& appId);
@@ -46,7 +46,7 @@ public:
     QString loggableSubject(const QString& subject, const QString& appId) const;
 
 private:
-    QCoro::Task<std::optional<QString>> browserURL(QString appId, QString windowTitle);
+    QCoro::Task<std::optional<QString>> browserURL(QString appId, BrowserWindow window);
     std::optional<QString> emailSubject(const QString& appId, const QString& windowTitle) const;
     // The subject of Spark's front window, from the window title the capture read.
     std::optional<QString> sparkTitleSubject(const QString& windowTitle) const;

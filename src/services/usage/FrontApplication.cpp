@@ -9,5 +9,7 @@ FrontApplication FrontApplication::from(const FrontWindow& window) {
     application.name = window.name;
     application.processId = window.processId;
     application.windowId = window.windowId;
+    application.geometry = window.geometry;
+    application.frontSince = window.frontSince;
     return application;
 }

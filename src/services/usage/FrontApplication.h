@@ -11,6 +11,9 @@ struct FrontApplication {
     QString name;
     qint64 processId = 0;
     quint32 windowId = 0;
+    // Where the front window stands and since when it is in front, for the browser sources.
+    std::optional<WindowGeometry> geometry;
+    QDateTime frontSince;
 
     bool operator==(const FrontApplication& other) const = default;
 

@@ -11,6 +11,21 @@
 
 #include <QUrl>
 
+namespace {
+// The window a capture asks the browser sources about.
+BrowserWindow frontWindow(const FrontApplication& application, const QString& title) {
+    BrowserWindow window(title);
+    window.geometry = application.geometry;
+    window.frontSince = application.frontSince;
+    return window;
+}
+
+// What an answered title is remembered under: the application and its window.
+QString titleKey(const QString& appId, quint32 windowId) {
+    return appId + u'\n' + QString::number(windowId);
+}
+} // namespace
+
 WindowTitleCaptureService::WindowTitleCaptureService(FrontAppSource& frontApps, const SettingsStore& settings,
                                                      const PrivacyRedaction& privacy,
                                                      DeepContextSource* deepContext, QObject* parent)
@@ -61,18 +76,19 @@ WindowTitleCapture WindowTitleCaptureService::makeCapture(const QString& title, 
 }
 
 QCoro::Task<WindowTitleCapture> WindowTitleCaptureService::withDeepContext(WindowTitleCapture capture,
-                                                                           QString rawTitle, QString appId) {
+                                                                           BrowserWindow window,
+                                                                           QString appId, quint32 windowId) {
+    const QString rawTitle = window.title;
     // A redacted title keeps nothing that could tell what it was.
     if (capture.isRedacted || !m_deepContext) {
-        m_lastTitleByApp.insert(appId, rawTitle);
+        m_lastTitleByApp.insert(titleKey(appId, windowId), rawTitle);
         co_return capture;
     }
-    const std::optional<DeepContext> context =
-        co_await owned(this, m_deepContext->getContext(appId, rawTitle));
+    const std::optional<DeepContext> context = co_await owned(this, m_deepContext->getContext(appId, window));
     if (!context) {
         co_return capture;
     }
-    m_lastTitleByApp.insert(appId, rawTitle);
+    m_lastTitleByApp.insert(titleKey(appId, windowId), rawTitle);
     if (context->url) {
         if (m_privacy.shouldRedactURL(*context->url)) {
             const QUrl url(*context->url);
@@ -102,12 +118,13 @@ WindowTitleCaptureService::captureWindowTitle() {
         co_return std::nullopt;
     }
     WindowTitleCapture capture = makeCapture(*title, application.appId);
-    const auto last = m_lastTitleByApp.constFind(application.appId);
+    const auto last = m_lastTitleByApp.constFind(titleKey(application.appId, window->windowId));
     if (last != m_lastTitleByApp.cend() && *last == *title) {
         co_return std::make_pair(std::move(capture), application.appId);
     }
-    const WindowTitleCapture withContext =
-        co_await withDeepContext(std::move(capture), *title, application.appId);
+    BrowserWindow front = frontWindow(application, *title);
+    const WindowTitleCapture withContext = co_await withDeepContext(std::move(capture), std::move(front),
+                                                                    application.appId, application.windowId);
     co_return std::make_pair(withContext, application.appId);
 }
 
@@ -127,8 +144,9 @@ QCoro::Task<> WindowTitleCaptureService::captureApplication(FrontApplication app
     }
     const quint64 generation = m_generation;
     WindowTitleCapture capture = makeCapture(*title, application.appId);
-    const WindowTitleCapture withContext =
-        co_await owned(this, withDeepContext(std::move(capture), *title, application.appId));
+    BrowserWindow front = frontWindow(application, *title);
+    const WindowTitleCapture withContext = co_await owned(
+        this, withDeepContext(std::move(capture), std::move(front), application.appId, application.windowId));
     co_await deliver(withContext, application.appId, generation);
 }
 

@@ -35,9 +35,10 @@ namespace {
 // Answers at once, or, with delayMs, after that long on the event loop (as the real sources do).
 class FakeDeepContext : public DeepContextSource {
 public:
-    QCoro::Task<std::optional<DeepContext>> getContext(QString appId, QString) override {
+    QCoro::Task<std::optional<DeepContext>> getContext(QString appId, BrowserWindow window) override {
         ++calls;
         lastAppId = appId;
+        askedWindows.append(window);
         if (delayMs > 0) {
             QTimer timer;
             timer.setSingleShot(true);
@@ -52,6 +53,7 @@ public:
     int calls = 0;
     int answered = 0;
     QString lastAppId;
+    QList<BrowserWindow> askedWindows;
 };
 
 // One tracker over fakes, with its day files in a folder of its own.

@@ -36,9 +36,12 @@ private Q_SLOTS:
         Rig rig;
         rig.firefox.answer = BrowserTab{u"https://ff.example.org/"_s, u"F"_s, {}};
         rig.chromium.answer = BrowserTab{u"https://board.example.org/b/1"_s, u"Board"_s, {}};
-        rig.front.activate(rig.front.window(u"chromium"_s, u"Chromium"_s, u"Board - Chromium"_s));
+        FrontWindow board = rig.front.window(u"chromium"_s, u"Chromium"_s, u"Board - Chromium"_s);
+        board.geometry = WindowGeometry{QRect(960, 37, 945, 1033), {}, {}, false, false};
+        rig.front.activate(board);
         QCOMPARE(rig.run(), (BrowserUrlProbeResult{true, u"Chromium shows https://board.example.org/b/1"_s}));
         QCOMPARE(rig.chromium.askedTitles, QStringList{u"Board - Chromium"_s});
+        QCOMPARE(rig.chromium.askedWindows.first().geometry, board.geometry); // picks one of its windows
         QVERIFY(rig.firefox.askedTitles.isEmpty());
     }
 

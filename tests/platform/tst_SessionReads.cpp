@@ -1,0 +1,145 @@
+// One read of a browser's session files at a time: look-ups made while a read runs take its answer,
+// look-ups while the files are unchanged (size, modification time) take the last one, and a rewritten
+// file is read again. Chromium's read answers every window's question (each chooses its window from
+// it); Firefox's answers per window title.
+#include "support/TestMain.h"
+
+#include "platform/ChromiumSessionFile.h"
+#include "platform/FirefoxSessionStore.h"
+#include "support/ChromiumSessionBytes.h"
+#include "support/TaskAwait.h"
+#include "support/TestData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <lz4.h>
+
+#include <sys/time.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+using namespace chromiumsession;
+
+void write(const QString& path, const QByteArray& bytes, int secondsAgo) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const timeval then{time(nullptr) - secondsAgo, 0};
+    const timeval times[2] = {then, then};
+    QVERIFY(utimes(QFile::encodeName(path).constData(), times) == 0);
+}
+
+// Window 1 at (10, 37) shows "https://one.example/", window 2 at (960, 37) "https://two.example/";
+// the file marks the given window active.
+QByteArray twoWindows(qint32 active) {
+    return header() + windowBounds(1, 10, 37, 945, 1033) + tabWindow(1, 11, 0) +
+           navigation(11, 0, "https://one.example/", {}) + windowBounds(2, 960, 37, 945, 1033) +
+           tabWindow(2, 21, 0) + navigation(21, 0, "https://two.example/", {}) + activeWindow(active);
+}
+
+BrowserWindow at(int x) {
+    BrowserWindow window(onHeap(u"Page - Chromium"));
+    window.geometry = WindowGeometry{QRect(x, 37, 945, 1033), {}, {}, false, false};
+    return window;
+}
+
+QString urlOf(QCoro::Task<BrowserTab>&& task) {
+    const TaskOutcome<BrowserTab> outcome = awaitTask(std::move(task));
+    return outcome.value ? outcome.value->url.value_or(QString()) : u"time-out"_s;
+}
+
+// A "mozLz40" file as Firefox writes it, of one window with one tab.
+QByteArray firefoxSession(const QString& url, const QString& title) {
+    const QJsonObject tab{{u"entries"_s, QJsonArray{QJsonObject{{u"url"_s, url}, {u"title"_s, title}}}},
+                          {u"index"_s, 1}};
+    const QJsonObject window{{u"tabs"_s, QJsonArray{tab}}, {u"selected"_s, 1}};
+    const QByteArray json =
+        QJsonDocument(QJsonObject{{u"windows"_s, QJsonArray{window}}, {u"selectedWindow"_s, 1}}).toJson();
+    QByteArray file("mozLz40", 8);
+    for (int shift = 0; shift < 32; shift += 8) {
+        file.append(char((quint32(json.size()) >> shift) & 0xff));
+    }
+    QByteArray block(LZ4_compressBound(int(json.size())), Qt::Uninitialized);
+    file.append(block.constData(),
+                LZ4_compress_default(json.constData(), block.data(), int(json.size()), int(block.size())));
+    return file;
+}
+} // namespace
+
+class SessionReadsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void chromiumReadsOncePerChange() {
+        QTemporaryDir root;
+        const QString path = root.path() + u"/chromium/Default/Sessions/Session_1"_s;
+        write(path, twoWindows(2), 20);
+        ChromiumSessionFile source({root.path() + u"/chromium"_s});
+
+        // Both windows asked about at once: one read, each its own window's address.
+        QCoro::Task<BrowserTab> first = source.activeTab(at(10));
+        QCoro::Task<BrowserTab> second = source.activeTab(at(960));
+        QCOMPARE(urlOf(std::move(first)), u"https://one.example/"_s);
+        QCOMPARE(urlOf(std::move(second)), u"https://two.example/"_s);
+        QCOMPARE(source.readsStarted(), 1);
+
+        // Unchanged: any window's question is answered from that read.
+        QCOMPARE(urlOf(source.activeTab(at(960))), u"https://two.example/"_s);
+        QCOMPARE(urlOf(source.activeTab(BrowserWindow())), u"https://two.example/"_s);
+        QCOMPARE(source.readsStarted(), 1);
+
+        // Rewritten (window 1 made active): read again, once.
+        write(path, twoWindows(1), 10);
+        QCOMPARE(urlOf(source.activeTab(BrowserWindow())), u"https://one.example/"_s);
+        QCOMPARE(urlOf(source.activeTab(at(960))), u"https://two.example/"_s);
+        QCOMPARE(source.readsStarted(), 2);
+
+        // A newer file of another profile appears: read again.
+        write(root.path() + u"/chromium/Profile 1/Sessions/Session_2"_s,
+              header() + navigation(5, 0, "https://other.example/", {}), 0);
+        QCOMPARE(urlOf(source.activeTab(BrowserWindow())), u"https://other.example/"_s);
+        QCOMPARE(source.readsStarted(), 3);
+    }
+
+    void firefoxReadsOncePerTitleAndChange() {
+        QTemporaryDir root;
+        const QString folder = root.path() + u"/.mozilla/firefox"_s;
+        write(folder + u"/profiles.ini"_s, "[Profile0]\nName=default\nIsRelative=1\nPath=p.default\n", 30);
+        const QString session = folder + u"/p.default/sessionstore-backups/recovery.jsonlz4"_s;
+        write(session, firefoxSession(u"https://plan.example.org/"_s, u"Plan"_s), 20);
+        FirefoxSessionStore store({folder});
+        const auto ask = [&store](const char* title) { return store.activeTab(onHeap(title)); };
+
+        QCoro::Task<BrowserTab> first = ask("Plan - Mozilla Firefox");
+        QCoro::Task<BrowserTab> second = ask("Plan - Mozilla Firefox");
+        QCOMPARE(urlOf(std::move(first)), u"https://plan.example.org/"_s);
+        QCOMPARE(urlOf(std::move(second)), u"https://plan.example.org/"_s);
+        QCOMPARE(store.readsStarted(), 1);
+        QCOMPARE(urlOf(ask("Plan - Mozilla Firefox")), u"https://plan.example.org/"_s);
+        QCOMPARE(store.readsStarted(), 1);
+
+        // Another title is another question, read for; the first title asked meanwhile waits for that
+        // read and then takes its own answer, unchanged.
+        QCoro::Task<BrowserTab> other = ask("Other - Mozilla Firefox");
+        QCoro::Task<BrowserTab> plan = ask("Plan - Mozilla Firefox");
+        QCOMPARE(urlOf(std::move(other)), QString());
+        QCOMPARE(urlOf(std::move(plan)), u"https://plan.example.org/"_s);
+        QCOMPARE(store.readsStarted(), 2);
+
+        write(session, firefoxSession(u"https://plan.example.org/v2"_s, u"Plan"_s), 5);
+        QCOMPARE(urlOf(ask("Plan - Mozilla Firefox")), u"https://plan.example.org/v2"_s);
+        QCOMPARE(store.readsStarted(), 3);
+    }
+};
+
+PENDLOW_TEST_MAIN(SessionReadsTest)
+#include "tst_SessionReads.moc"

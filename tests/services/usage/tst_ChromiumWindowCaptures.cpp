@@ -1,0 +1,141 @@
+// Captures of two Chromium windows through the real session-file reader, the deep context and the
+// tracker: each window's captures carry its own address; where the file cannot tell yet which window
+// is in front (both in one place, the active-window mark written 2.5 s after a switch) a capture
+// carries none, and a later capture of the same title takes the address once the file agrees.
+#include "support/TestMain.h"
+
+#include "platform/ChromiumSessionFile.h"
+#include "services/usage/AppUsageStorageService.h"
+#include "services/usage/AppUsageTrackingService.h"
+#include "services/usage/DeepContextService.h"
+#include "services/usage/PrivacyRedaction.h"
+#include "services/usage/WindowTitleCaptureService.h"
+#include "support/ChromiumSessionBytes.h"
+#include "support/FakeFrontAppSource.h"
+#include "support/TaskAwait.h"
+#include "support/TestData.h"
+#include "support/TestSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/time.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+using namespace chromiumsession;
+
+// Window 1 (tab 11, "https://one.example/") at first, window 2 (tab 21, "https://two.example/") at
+// second, written as Chromium writes them; the last active mark names window 1.
+QByteArray twoWindows(const QRect& first, const QRect& second) {
+    const auto bounds = [](qint32 window, const QRect& place) {
+        return windowBounds(window, place.x(), place.y(), place.width(), place.height());
+    };
+    return header() + bounds(1, first) + activeWindow(1) + tabWindow(1, 11, 0) +
+           navigation(11, 0, "https://one.example/", {}) + activeWindow(2) + bounds(2, second) +
+           tabWindow(2, 21, 0) + navigation(21, 0, "https://two.example/", {}) + activeWindow(1) +
+           bounds(1, first);
+}
+
+void write(const QString& path, const QByteArray& bytes, int secondsAgo) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const timeval then{time(nullptr) - secondsAgo, 0};
+    const timeval times[2] = {then, then};
+    QVERIFY(utimes(QFile::encodeName(path).constData(), times) == 0);
+}
+
+// The desktop's capture chain over a Chromium profile folder of its own.
+struct Rig {
+    QTemporaryDir folder;
+    QString sessionFile = folder.path() + u"/chromium/Default/Sessions/Session_1"_s;
+    TestSettings settings;
+    FakeFrontAppSource front;
+    FakeIdleSource idle;
+    PrivacyRedaction privacy{settings};
+    ChromiumSessionFile chromium{{folder.path() + u"/chromium"_s}};
+    DeepContextService deepContext{settings, privacy, {nullptr, &chromium, nullptr}};
+    AppUsageStorageService storage{folder.path() + u"/usage"_s};
+    WindowTitleCaptureService titleCapture{front, settings, privacy, &deepContext};
+    AppUsageTrackingService tracker{storage, front, idle, titleCapture, settings};
+
+    FrontWindow chromiumWindow(const QString& title, const QRect& place) {
+        FrontWindow window = front.window(u"chromium"_s, u"Chromium"_s, title);
+        window.geometry = WindowGeometry{place, {}, {}, false, false};
+        window.frontSince = QDateTime::currentDateTimeUtc();
+        return window;
+    }
+    QStringList addresses() const {
+        QStringList urls;
+        for (const WindowTitleCapture& capture : tracker.currentSession()->windowCaptures) {
+            urls << capture.url.value_or(u"-"_s);
+        }
+        return urls;
+    }
+};
+} // namespace
+
+class ChromiumWindowCaptures : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Both windows in one place: window 2 comes to the front while the file still marks window 1. The
+    // activation's capture carries no address; once the browser wrote the switch, the next timed
+    // capture, under the same title, carries window 2's.
+    void lateActiveMark() {
+        Rig rig;
+        rig.settings.setWindowTitleCaptureInterval(1);
+        const QRect place(10, 37, 945, 1033);
+        write(rig.sessionFile, twoWindows(place, place), 10);
+        rig.front.activate(rig.front.window(u"xterm"_s, u"XTerm"_s, u"shell"_s));
+        rig.tracker.startTracking();
+
+        rig.front.activate(rig.chromiumWindow(onHeap(u"Two - Chromium"), place));
+        QTRY_VERIFY(!rig.addresses().isEmpty());
+        QCOMPARE(rig.addresses().first(), u"-"_s);
+
+        // Written after the switch: the mark now names window 2.
+        write(rig.sessionFile,
+              twoWindows(place, place) + activeWindow(2) + windowBounds(2, 10, 37, 945, 1033), -2);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.addresses().contains(u"https://two.example/"_s), 20000);
+        const QStringList urls = rig.addresses();
+        QVERIFY2(!urls.contains(u"https://one.example/"_s), qPrintable(urls.join(u' ')));
+        QCOMPARE(urls.first(), u"-"_s);
+        for (const WindowTitleCapture& capture : rig.tracker.currentSession()->windowCaptures) {
+            QCOMPARE(capture.title, u"Two - Chromium"_s);
+        }
+        rig.tracker.stopTracking();
+    }
+
+    // Two windows apart under one title: each is asked about in turn, and each capture carries its
+    // own window's address; an unchanged title of the same window is not asked about again.
+    void eachWindowItsOwnAddress() {
+        Rig rig;
+        const QRect first(10, 37, 945, 1033);
+        const QRect second(960, 37, 945, 1033);
+        write(rig.sessionFile, twoWindows(first, second), 10);
+        const FrontWindow one = rig.chromiumWindow(onHeap(u"Same - Chromium"), first);
+        const FrontWindow two = rig.chromiumWindow(onHeap(u"Same - Chromium"), second);
+        const auto capture = [&rig] {
+            const auto result = awaitTask(rig.titleCapture.captureWindowTitle());
+            return result.value && *result.value ? (*result.value)->first.url.value_or(u"-"_s) : u"none"_s;
+        };
+        rig.front.activate(two); // not observed: no tracker here
+        QCOMPARE(capture(), u"https://two.example/"_s);
+        QCOMPARE(capture(), u"-"_s);
+        rig.front.activate(one);
+        QCOMPARE(capture(), u"https://one.example/"_s);
+        rig.front.activate(two);
+        QCOMPARE(capture(), u"-"_s);
+        QCOMPARE(rig.chromium.readsStarted(), 1);
+    }
+};
+
+PENDLOW_TEST_MAIN(ChromiumWindowCaptures)
+#include "tst_ChromiumWindowCaptures.moc"
