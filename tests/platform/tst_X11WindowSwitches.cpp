@@ -46,9 +46,10 @@ public:
             return QStringLiteral("Xvfb and %1 are test packages (scripts/install-deps.sh)")
                 .arg(windowManagerName);
         }
+        // -noreset: a server that resets when its last client leaves drops one connecting at that moment.
         m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                               QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
+                              QStringLiteral("tcp"), QStringLiteral("-noreset")});
         QByteArray number;
         while (!number.contains('\n') && m_server.waitForReadyRead(10000)) {
             number += m_server.readAllStandardOutput();
