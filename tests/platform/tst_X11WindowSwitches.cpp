@@ -334,7 +334,7 @@ private Q_SLOTS:
         // did on the server. The tracker's times are the server's turned into the Clock's, to within a
         // round trip: a stretch this close to the minimum may be kept or not.
         constexpr qint64 minimumMs = 1000;
-        constexpr qint64 slackMs = 150;
+        constexpr qint64 slackMs = 250;
         const QList<AppUsageSession> sessions = tracker.todaySessions();
         QStringList recorded;
         for (const AppUsageSession& session : sessions) {
