@@ -62,6 +62,7 @@ private:
     xcb_atom_t m_activeAtom = XCB_ATOM_NONE;
     bool m_observing = false;
     bool m_activeChanged = false;
+    // The server's time of the first change of the active window since it was last read.
     xcb_timestamp_t m_activeChangedAt = XCB_CURRENT_TIME;
     // An unmapped window of our own whose property changes the server stamps for measureServerTime.
     xcb_window_t m_timeWindow = XCB_WINDOW_NONE;
