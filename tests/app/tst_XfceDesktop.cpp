@@ -97,6 +97,56 @@ private Q_SLOTS:
         m_icon = *centre;
     }
 
+    void cleanupTestCase() {
+        m_app.reset();
+        m_rig.reset();
+    }
+
+    // The toast's click (or the floating panel's) before any click on the icon: the popover hangs
+    // under the panel, over the icon's column, not where the pointer is.
+    void reminderOpensThePopoverUnderTheTray() {
+        // The pointer far from the tray, as when clicking a toast mid-screen.
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("700"), QStringLiteral("600")}));
+        PopoverWindow& popover = m_app->popover();
+        AlertHub::instance().requestOpenPopover();
+        QTRY_VERIFY(popover.isVisible());
+        const QRect shown = popover.frameGeometry();
+        QVERIFY2(
+            shown.top() >= m_panel.bottom() && shown.top() <= m_panel.bottom() + 8,
+            qPrintable(
+                QStringLiteral("popover top %1, panel bottom %2").arg(shown.top()).arg(m_panel.bottom())));
+        QVERIFY2(shown.left() <= m_icon.x() && m_icon.x() <= shown.right(),
+                 qPrintable(QStringLiteral("popover %1..%2, icon at %3")
+                                .arg(shown.left())
+                                .arg(shown.right())
+                                .arg(m_icon.x())));
+        popover.hide();
+        QTRY_VERIFY(!popover.isVisible());
+    }
+
+    // Hovering the icon brings up the panel's tooltip; the click opens the popover, and the tooltip
+    // is gone and stays gone while the popover is open.
+    void noPanelTooltipOverTheOpenPopover() {
+        PopoverWindow& popover = m_app->popover();
+        QTest::qWait(PopoverWindow::reopenGuardMs);
+        const QString x = QString::number(m_icon.x());
+        const QString y = QString::number(m_icon.y());
+        QVERIFY(xdotool({QStringLiteral("mousemove"), x, y}));
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(m_icon.x() + 1), y}));
+        QTRY_VERIFY_WITH_TIMEOUT(X11DesktopPanels::foreignToolTips() > 0, 10000);
+
+        QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        QTRY_VERIFY(popover.isVisible());
+        // Opened by the click, it hangs from the icon too.
+        const QRect shown = popover.frameGeometry();
+        QVERIFY(shown.left() <= m_icon.x() && m_icon.x() <= shown.right());
+        QTRY_COMPARE(X11DesktopPanels::foreignToolTips(), 0);
+        QTest::qWait(2000);
+        QVERIFY(popover.isVisible());
+        QCOMPARE(X11DesktopPanels::foreignToolTips(), 0);
+        popover.hide();
+    }
+
     // The settings window in front makes a session of Pendlow, and the application behind gets none of
     // that time; excluded, Pendlow leaves the application behind in front. The popover is a glance:
     // the session behind it goes on.
@@ -166,56 +216,6 @@ private Q_SLOTS:
         m_rig->settings.setExcludedAppsFromTracking({});
         probe.kill();
         probe.waitForFinished();
-    }
-
-    void cleanupTestCase() {
-        m_app.reset();
-        m_rig.reset();
-    }
-
-    // The toast's click (or the floating panel's) before any click on the icon: the popover hangs
-    // under the panel, over the icon's column, not where the pointer is.
-    void reminderOpensThePopoverUnderTheTray() {
-        // The pointer far from the tray, as when clicking a toast mid-screen.
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("700"), QStringLiteral("600")}));
-        PopoverWindow& popover = m_app->popover();
-        AlertHub::instance().requestOpenPopover();
-        QTRY_VERIFY(popover.isVisible());
-        const QRect shown = popover.frameGeometry();
-        QVERIFY2(
-            shown.top() >= m_panel.bottom() && shown.top() <= m_panel.bottom() + 8,
-            qPrintable(
-                QStringLiteral("popover top %1, panel bottom %2").arg(shown.top()).arg(m_panel.bottom())));
-        QVERIFY2(shown.left() <= m_icon.x() && m_icon.x() <= shown.right(),
-                 qPrintable(QStringLiteral("popover %1..%2, icon at %3")
-                                .arg(shown.left())
-                                .arg(shown.right())
-                                .arg(m_icon.x())));
-        popover.hide();
-        QTRY_VERIFY(!popover.isVisible());
-    }
-
-    // Hovering the icon brings up the panel's tooltip; the click opens the popover, and the tooltip
-    // is gone and stays gone while the popover is open.
-    void noPanelTooltipOverTheOpenPopover() {
-        PopoverWindow& popover = m_app->popover();
-        QTest::qWait(PopoverWindow::reopenGuardMs);
-        const QString x = QString::number(m_icon.x());
-        const QString y = QString::number(m_icon.y());
-        QVERIFY(xdotool({QStringLiteral("mousemove"), x, y}));
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(m_icon.x() + 1), y}));
-        QTRY_VERIFY_WITH_TIMEOUT(X11DesktopPanels::foreignToolTips() > 0, 10000);
-
-        QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-        QTRY_VERIFY(popover.isVisible());
-        // Opened by the click, it hangs from the icon too.
-        const QRect shown = popover.frameGeometry();
-        QVERIFY(shown.left() <= m_icon.x() && m_icon.x() <= shown.right());
-        QTRY_COMPARE(X11DesktopPanels::foreignToolTips(), 0);
-        QTest::qWait(2000);
-        QVERIFY(popover.isVisible());
-        QCOMPARE(X11DesktopPanels::foreignToolTips(), 0);
-        popover.hide();
     }
 };
 

@@ -171,15 +171,16 @@ private Q_SLOTS:
         m_display.set(first, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, wmClass("first", "First"));
         const xcb_window_t second = m_display.window();
         m_display.set(second, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, wmClass("second", "Second"));
+        X11FrontAppSource source;
+        QSignalSpy activated(&source, &FrontAppSource::activated);
         for (int round = 0; round < 20; ++round) {
-            m_display.activate(round % 2 == 0 ? first : second);
-            X11FrontAppSource source;
-            QSignalSpy activated(&source, &FrontAppSource::activated);
+            m_display.activate(round % 2 == 0 ? first : second); // not observed
             source.startObserving();
             m_display.activate(round % 2 == 0 ? second : first);
             QVERIFY2(activated.wait(testsupport::hangMs), qPrintable(QStringLiteral("round %1").arg(round)));
             QCOMPARE(activated.takeFirst().at(0).value<FrontWindow>().windowId,
                      round % 2 == 0 ? second : first);
+            source.stopObserving();
         }
     }
 
