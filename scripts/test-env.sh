@@ -49,9 +49,11 @@ export QT_QPA_PLATFORM=xcb
 export QTWEBENGINE_DISABLE_SANDBOX=1
 export LC_ALL=C.UTF-8
 
-# Xvfb picks a free display number and writes it to fd 3.
+# Xvfb picks a free display number and writes it to fd 3. -noreset: by default the server resets when
+# its last client leaves and drops a client that connects at that moment ("could not connect to
+# display"), which a short-lived client such as xprop makes likely.
 display_file="$ENV_ROOT/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" >"$ENV_ROOT/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$display_file" >"$ENV_ROOT/xvfb.log" 2>&1 &
 XVFB_PID=$!
 for _ in $(seq 1 100); do
     [ -s "$display_file" ] && break

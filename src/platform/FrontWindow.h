@@ -20,7 +20,9 @@ struct FrontWindow {
     QString name;
     // Where the window stands; none when the server could not tell.
     std::optional<WindowGeometry> geometry;
-    // When this window (not only its application) came to the front, as first seen here.
+    // When this window (not only its application) came to the front, on the Clock: the X server's time
+    // of the change where an event carried it, not the moment it was read; else when it was first seen
+    // in front here.
     QDateTime frontSince;
 
     bool operator==(const FrontWindow& other) const = default;

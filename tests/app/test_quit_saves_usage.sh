@@ -35,7 +35,8 @@ wait_for_session() {
     fail "$1"
 }
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# -noreset: a reset when the last client leaves drops a client that connects at that moment.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 XVFB_PID=$!
 for _ in $(seq 1 400); do
     [ -s "$work/display" ] && break

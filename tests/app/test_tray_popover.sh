@@ -19,7 +19,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# -noreset: the server would reset when xwininfo, its only client, leaves, dropping trayer or pendlow
+# connecting at that moment.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 XVFB_PID=$!
 for _ in $(seq 1 400); do
     [ -s "$work/display" ] && break

@@ -1,19 +1,28 @@
 // The application on a real Xfce desktop: xfwm4 and xfce4-panel, whose tray hosts our
 // StatusNotifierItem (run by test_xfce_desktop.sh through scripts/test-env.sh with
 // PENDLOW_TEST_DESKTOP=xfce; skipped elsewhere). A reminder opens the popover under the tray icon
-// before the icon was ever clicked, and no tooltip of the panel stays over an open popover.
+// before the icon was ever clicked, and no tooltip of the panel stays over an open popover. The
+// application's own settings window in front is a session of Pendlow, the popover is none.
 #include "support/AppRig.h"
 #include "support/TestMain.h"
 
 #include "app/PendlowApp.h"
 #include "platform/TrayIcon.h"
 #include "platform/X11DesktopPanels.h"
+#include "platform/X11FrontAppSource.h"
+#include "services/usage/AppUsageStorageService.h"
+#include "services/usage/AppUsageTrackingService.h"
+#include "services/usage/PrivacyRedaction.h"
+#include "services/usage/WindowTitleCaptureService.h"
+#include "support/FakeFrontAppSource.h"
 #include "ui/alerts/AlertHub.h"
 #include "ui/menubar/PopoverWindow.h"
+#include "ui/settings/SettingsWindow.h"
 
 #include <QImage>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
@@ -49,6 +58,11 @@ std::optional<QPoint> iconCentre(const QRect& panel) {
 
 bool xdotool(const QStringList& arguments) {
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+// Brings the window to the front through the window manager and waits until it is there.
+bool activate(quint32 window) {
+    return xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
 }
 } // namespace
 
@@ -131,6 +145,77 @@ private Q_SLOTS:
         QVERIFY(popover.isVisible());
         QCOMPARE(X11DesktopPanels::foreignToolTips(), 0);
         popover.hide();
+    }
+
+    // The settings window in front makes a session of Pendlow, and the application behind gets none of
+    // that time; excluded, Pendlow leaves the application behind in front. The popover is a glance:
+    // the session behind it goes on.
+    void ownWindowsAreAnApplicationInFront() {
+        QProcess probe;
+        probe.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pendlow-test-window"),
+                    {QStringLiteral("probe"), QStringLiteral("Probe"), QStringLiteral("notes.txt - Probe")});
+        QVERIFY(probe.waitForReadyRead(testsupport::hangMs));
+        const quint32 probeWindow = probe.readLine().trimmed().toUInt();
+        QVERIFY(probeWindow != 0);
+        QVERIFY(activate(probeWindow));
+
+        QTemporaryDir folder;
+        FakeIdleSource idle;
+        PrivacyRedaction privacy{m_rig->settings};
+        AppUsageStorageService storage{folder.path()};
+        X11FrontAppSource source;
+        WindowTitleCaptureService titleCapture{source, m_rig->settings, privacy};
+        AppUsageTrackingService tracker{storage, source, idle, titleCapture, m_rig->settings};
+        const auto inFront = [&tracker] {
+            return tracker.currentSession() ? tracker.currentSession()->appId : QString();
+        };
+        tracker.startTracking();
+        QCOMPARE(inFront(), QStringLiteral("Probe"));
+        QTest::qWait(1200); // past the one-second minimum
+
+        SettingsWindow& settings = m_app->settingsWindow();
+        m_app->openSettings();
+        QVERIFY(activate(quint32(settings.winId())));
+        QTRY_COMPARE(inFront(), QStringLiteral("pendlow"));
+        QCOMPARE(tracker.currentSession()->appName, QStringLiteral("Pendlow"));
+        QTest::qWait(1200);
+        QVERIFY(activate(probeWindow));
+        QTRY_COMPARE(inFront(), QStringLiteral("Probe"));
+        QList<AppUsageSession> sessions = tracker.todaySessions();
+        QCOMPARE(sessions.size(), 2);
+        QCOMPARE(sessions[0].appId, QStringLiteral("Probe"));
+        QCOMPARE(sessions[1].appId, QStringLiteral("pendlow"));
+        QCOMPARE(*sessions[0].endTime, sessions[1].startTime);
+        QCOMPARE(*sessions[1].endTime, tracker.currentSession()->startTime);
+
+        // The popover over the work: the session behind goes on.
+        const QUuid behind = tracker.currentSession()->id;
+        PopoverWindow& popover = m_app->popover();
+        AlertHub::instance().requestOpenPopover();
+        QTRY_VERIFY(popover.isVisible());
+        QTest::qWait(300);
+        popover.hide();
+        QTRY_VERIFY(!popover.isVisible());
+        QVERIFY(activate(probeWindow));
+        QCOMPARE(tracker.currentSession()->id, behind);
+        QCOMPARE(tracker.todaySessions().size(), 2);
+
+        // Excluded like any other application: Probe's session runs on through the settings window.
+        m_rig->settings.setExcludedAppsFromTracking({QStringLiteral("pendlow")});
+        QVERIFY(activate(quint32(settings.winId())));
+        QTest::qWait(1200);
+        QVERIFY(activate(probeWindow));
+        QTRY_COMPARE(tracker.todaySessions().size(), 3);
+        sessions = tracker.todaySessions();
+        QCOMPARE(sessions[2].id, behind);
+        QVERIFY2(sessions[2].duration() > 1.2, qPrintable(QString::number(sessions[2].duration())));
+        QCOMPARE(inFront(), QStringLiteral("Probe"));
+
+        tracker.stopTracking();
+        settings.close();
+        m_rig->settings.setExcludedAppsFromTracking({});
+        probe.kill();
+        probe.waitForFinished();
     }
 };
 

@@ -1,6 +1,11 @@
 // The tracker over the real X11 front-window source, on a display of the test's own run by Debian's
-// openbox and by xfwm4: windows the test makes are activated through the window manager, quickly one after
-// the other, and every switch must open a session at once, in order, under the window's application.
+// openbox and by xfwm4: windows the test makes are activated through the window manager, one after the
+// other, some held for less than the tracker's one-second minimum. Every switch must make a session
+// boundary at the server's moment of the switch, in order, under the window's application: a window
+// of this process is a session of Pendlow, and the glance of this process (a utility window, as the
+// toasts are) leaves the application behind in front. What is expected follows from the server's own
+// times of the switches, which the test reads from the events of the root window, so how fast the
+// machine runs changes no verdict.
 #include "support/TestMain.h"
 
 #include "platform/X11FrontAppSource.h"
@@ -12,8 +17,6 @@
 #include "support/FakeFrontAppSource.h"
 #include "support/TestSettings.h"
 
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,6 +24,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 // A display with a window manager, both started by the test and stopped by their PIDs.
@@ -46,9 +52,10 @@ public:
             return QStringLiteral("Xvfb and %1 are test packages (scripts/install-deps.sh)")
                 .arg(windowManagerName);
         }
+        // -noreset: a server that resets when its last client leaves drops one connecting at that moment.
         m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                               QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
+                              QStringLiteral("tcp"), QStringLiteral("-noreset")});
         QByteArray number;
         while (!number.contains('\n') && m_server.waitForReadyRead(10000)) {
             number += m_server.readAllStandardOutput();
@@ -62,6 +69,10 @@ public:
             return QStringLiteral("cannot connect to ") + QString::fromLatin1(m_name);
         }
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        // The test's own record of the switches: the root window's property changes, with their times.
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        m_activeAtom = atom("_NET_ACTIVE_WINDOW");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_name));
         m_windowManager.setProcessEnvironment(environment);
@@ -102,8 +113,9 @@ public:
         return value;
     }
 
-    // A mapped top-level window of an application with that window class and process id.
-    xcb_window_t window(const QByteArray& windowClass, quint32 pid) {
+    // A mapped top-level window of an application with that window class, process id and window type.
+    xcb_window_t window(const QByteArray& windowClass, quint32 pid,
+                        const char* type = "_NET_WM_WINDOW_TYPE_NORMAL") {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         const xcb_window_t id = xcb_generate_id(m_connection);
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, id, m_root, 10, 10, 300, 200, 0,
@@ -116,6 +128,9 @@ public:
                             atom("UTF8_STRING"), 8, uint32_t(title.size()), title.constData());
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL,
                             32, 1, &pid);
+        const xcb_atom_t typeAtom = atom(type);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_WINDOW_TYPE"),
+                            XCB_ATOM_ATOM, 32, 1, &typeAtom);
         const uint32_t hints[9] = {1, 1, 0, 0, 0, 0, 0, 0, 0}; // InputHint: takes the focus
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
                             9, hints);
@@ -126,6 +141,8 @@ public:
 
     // Asks the window manager to activate the window, as a pager or a task bar does.
     void requestActivation(xcb_window_t window) {
+        takeEvents();
+        m_firstChangeSinceRequest.reset();
         xcb_client_message_event_t message{};
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
@@ -140,6 +157,20 @@ public:
     }
 
     xcb_window_t activeWindow() { return propertyWindow(m_root, "_NET_ACTIVE_WINDOW"); }
+
+    // Waits until the window asked for last is the active one and gives the server's time of the first
+    // change of the active window since that request; none when it never became active.
+    std::optional<xcb_timestamp_t> waitUntilActive(xcb_window_t window) {
+        const bool active = QTest::qWaitFor(
+            [&] {
+                const bool isActive = activeWindow() == window;
+                // The change that made it active came before the answer: it is in the queue now.
+                takeEvents();
+                return isActive;
+            },
+            testsupport::hangMs);
+        return active ? m_firstChangeSinceRequest : std::nullopt;
+    }
 
     // Waits until the window manager manages the window. A window mapped while it was still starting
     // may be missed: such a window is asked to be mapped again.
@@ -172,6 +203,17 @@ public:
     }
 
 private:
+    void takeEvents() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && notify->atom == m_activeAtom &&
+                !m_firstChangeSinceRequest) {
+                m_firstChangeSinceRequest = notify->time;
+            }
+            std::free(event);
+        }
+    }
+
     void sync() {
         std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
@@ -181,12 +223,22 @@ private:
     QByteArray m_name;
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;
+    xcb_atom_t m_activeAtom = XCB_ATOM_NONE;
+    std::optional<xcb_timestamp_t> m_firstChangeSinceRequest;
 };
 
 struct Switch {
     int window;    // index into the windows
-    int holdMs;    // time in front before the next switch
+    int holdMs;    // time in front before the next switch, from the moment the tracker had it
     bool sameTurn; // made right after the previous one, without the event loop running between
+};
+
+// What was in front from one switch to the next, by the server's clock.
+struct Stretch {
+    QString app;
+    xcb_timestamp_t from = 0;
+    std::optional<xcb_timestamp_t> to; // none: until tracking stopped
+    bool mayBeKept = false;            // its length is not known (the window in front at the start)
 };
 } // namespace
 
@@ -208,20 +260,26 @@ private Q_SLOTS:
         const QString failure = display.start(windowManager, arguments);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
-        const QList<QByteArray> classes{"Alpha", "Bravo", "Charlie"};
+        // Three applications, a window of this process (Pendlow) and a glance of this process.
+        const QList<QByteArray> classes{"Alpha", "Bravo", "Charlie", "Delta", "Echo"};
+        const QStringList apps{u"Alpha"_s, u"Bravo"_s, u"Charlie"_s, u"Pendlow"_s, QString()};
+        constexpr int glance = 4;
+        const auto ownPid = quint32(QCoreApplication::applicationPid());
         QList<xcb_window_t> windows;
-        for (int i = 0; i < classes.size(); ++i) {
+        for (int i = 0; i < 3; ++i) {
             windows << display.window(classes[i], quint32(40000 + i));
         }
+        windows << display.window(classes[3], ownPid);
+        windows << display.window(classes[4], ownPid, "_NET_WM_WINDOW_TYPE_UTILITY");
         for (const xcb_window_t window : windows) {
             QVERIFY2(display.waitUntilManaged(window), display.windowManagerOutput().constData());
         }
         // Every window once to the front before tracking starts: a window manager's first activations
-        // can be slow (most in the sanitizer build), which is no part of what is measured.
-        // A warm-up only: one that a busy window manager leaves undone is made up for by the switches.
-        for (const int i : {0, 1, 2}) {
+        // can be slow (most in the sanitizer build), which is no part of what is measured. Charlie ends
+        // in front.
+        for (const int i : {0, 1, 3, 4, 2}) {
             display.requestActivation(windows[i]);
-            (void)QTest::qWaitFor([&] { return display.activeWindow() == windows[i]; }, 5000);
+            QVERIFY2(display.waitUntilActive(windows[i]), classes[i].constData());
         }
 
         // The source reads the test's display: it opens its connection from $DISPLAY.
@@ -238,87 +296,76 @@ private Q_SLOTS:
         AppUsageStorageService storage{folder.path() + QStringLiteral("/usage")};
         WindowTitleCaptureService titleCapture{source, settings, privacy};
         AppUsageTrackingService tracker{storage, source, idle, titleCapture, settings};
-        QElapsedTimer clock;
-        clock.start();
-        const QDateTime clockStart = QDateTime::currentDateTime();
-        const qint64 trackingStartedMs = clock.elapsed();
         tracker.startTracking();
+        const auto inFrontNow = [&tracker] {
+            return tracker.currentSession() ? tracker.currentSession()->appName : QString();
+        };
+        QCOMPARE(inFrontNow(), u"Charlie"_s);
 
-        // 20 switches 0.3-3 s apart. A window held for 0.3 s makes a session below the tracker's
-        // one-second minimum, which is not kept, and the first of a same-turn pair is in front for no
-        // time at all. The other holds stay well clear of that minimum. Which sessions are kept follows
-        // from the holds as measured: on a slow or loaded machine a 0.3-s hold can run past a second,
-        // and a hold that ends too close to the minimum may land on either side of it.
+        // Holds of 0.3 s stay below the tracker's one-second minimum unless the machine is slow; the
+        // first of a same-turn pair is in front for no time at all.
         const QList<Switch> plan{
-            {0, 1500, false}, {1, 300, false},  {2, 1600, false}, {0, 2000, false}, {1, 1600, false},
-            {2, 300, false},  {0, 1500, true},  {1, 3000, false}, {0, 1600, false}, {2, 1600, false},
-            {1, 300, false},  {0, 1600, false}, {1, 1500, false}, {2, 1600, true},  {0, 1600, false},
-            {2, 2000, false}, {1, 1600, false}, {0, 300, false},  {2, 1600, false}, {1, 1500, false},
+            {0, 1500, false}, {1, 300, false},  {2, 1600, false}, {3, 1600, false}, {1, 1600, false},
+            {2, 300, false},  {0, 1500, true},  {4, 1500, false}, {1, 1600, false}, {3, 300, false},
+            {2, 1600, false}, {0, 1500, false}, {3, 1600, false}, {4, 300, false},  {1, 1500, false},
+            {2, 1600, true},  {0, 1600, false}, {2, 2000, false}, {1, 1600, false}, {0, 300, false},
+            {4, 1600, false}, {2, 1600, false}, {1, 1500, false},
         };
-        struct Expected {
-            QString app;
-            qint64 switchedAtMs = 0; // on the test's clock
-            qint64 heldMs = 0;       // until the next switch, as measured
-            bool mayBeKept = false;  // whatever its measured hold
-        };
-        // The window in front when tracking starts stays there until the first switch is seen: no
-        // time at all, or past the minimum where the window manager is slow to switch.
-        QList<Expected> inFront{{QString::fromLatin1(classes[2]), trackingStartedMs, 0, true}};
+        QList<Stretch> inFront{{apps[2], 0, std::nullopt, true}};
         for (int i = 0; i < plan.size(); ++i) {
             const Switch& step = plan[i];
             display.requestActivation(windows[step.window]);
-            if (!inFront.isEmpty()) {
-                inFront.last().heldMs = clock.elapsed() - inFront.last().switchedAtMs;
-            }
-            inFront.append({QString::fromLatin1(classes[step.window]), clock.elapsed()});
             if (i + 1 < plan.size() && plan[i + 1].sameTurn) {
                 continue; // the next switch follows in this event-loop turn
+            }
+            const std::optional<xcb_timestamp_t> at = display.waitUntilActive(windows[step.window]);
+            QVERIFY2(at, qPrintable(QStringLiteral("switch %1 never happened").arg(i)));
+            if (step.window != glance) { // a glance leaves the application behind in front
+                inFront.last().to = *at;
+                inFront.append({apps[step.window], *at, std::nullopt, false});
+                // The tracker has the switch before the hold begins, however busy the machine is.
+                QTRY_COMPARE(inFrontNow(), apps[step.window]);
             }
             QTest::qWait(step.holdMs);
         }
         tracker.stopTracking();
-        inFront.last().heldMs = clock.elapsed() - inFront.last().switchedAtMs;
 
-        // The tracker sees each switch a little after the test makes it (most in the sanitizer build on a
-        // loaded machine); a hold this close to the minimum may be kept or not. A switch left waiting
-        // in the connection's queue is seen only at the next wake-up, the next switch: at least 1.5 s
-        // after a kept session's start, past the lateness allowed.
+        // The stretches of one second or more are the sessions, and each lasts as long as its stretch
+        // did on the server. The tracker's times are the server's turned into the Clock's, to within a
+        // round trip: a stretch this close to the minimum may be kept or not.
         constexpr qint64 minimumMs = 1000;
-        constexpr qint64 uncertainMs = 400;
-        constexpr qint64 lateLimitMs = 1000;
+        constexpr qint64 slackMs = 250;
         const QList<AppUsageSession> sessions = tracker.todaySessions();
         QStringList recorded;
         for (const AppUsageSession& session : sessions) {
-            recorded << session.appName;
+            recorded << session.appName + QLatin1Char(' ') +
+                            QString::number(qRound(session.duration() * 1000));
         }
         QStringList wanted;
         int next = 0;
-        for (const Expected& entry : inFront) {
-            if (entry.heldMs < minimumMs - uncertainMs && !entry.mayBeKept) {
+        for (const Stretch& stretch : inFront) {
+            const bool measured = stretch.to.has_value() && !stretch.mayBeKept;
+            const qint64 lengthMs = measured ? qint64(*stretch.to - stretch.from) : 0;
+            const bool present = next < sessions.size() && sessions[next].appName == stretch.app;
+            const bool certain = stretch.to.has_value() ? lengthMs > minimumMs + slackMs : !stretch.mayBeKept;
+            const bool possible = !measured || lengthMs > minimumMs - slackMs;
+            if (!certain && !(possible && present)) {
                 continue;
             }
-            const bool certain = entry.heldMs > minimumMs + uncertainMs && !entry.mayBeKept;
-            const bool matches =
-                next < sessions.size() && sessions[next].appName == entry.app &&
-                std::abs(clockStart.addMSecs(entry.switchedAtMs).msecsTo(sessions[next].startTime)) <
-                    lateLimitMs;
-            if (!certain && !matches) {
-                continue;
+            wanted << stretch.app + QLatin1Char(' ') + QString::number(lengthMs);
+            const QString both = u"recorded "_s + recorded.join(u", "_s) + u"; wanted at least "_s +
+                                 wanted.join(u", "_s) + u" (ms on the server)"_s;
+            QVERIFY2(present, qPrintable(both));
+            QCOMPARE(sessions[next].appId, stretch.app == u"Pendlow"_s ? u"pendlow"_s : stretch.app);
+            if (measured) {
+                // Both ends at the server's moments of the switches, not when the tracker got to them.
+                const qint64 recordedMs = sessions[next].startTime.msecsTo(*sessions[next].endTime);
+                QVERIFY2(std::abs(recordedMs - lengthMs) <= slackMs, qPrintable(both));
             }
-            wanted << entry.app;
-            QVERIFY2(next < sessions.size(),
-                     qPrintable(QStringLiteral("recorded %1, wanted at least %2")
-                                    .arg(recorded.join(QLatin1Char(' ')), wanted.join(QLatin1Char(' ')))));
-            QCOMPARE(sessions[next].appName, entry.app);
-            QCOMPARE(sessions[next].appId, entry.app);
-            // Opened when the window came to the front, not at some later wake-up.
-            const qint64 lateMs = clockStart.addMSecs(entry.switchedAtMs).msecsTo(sessions[next].startTime);
-            QVERIFY2(
-                lateMs > -100 && lateMs < lateLimitMs,
-                qPrintable(QStringLiteral("session %1 opened %2 ms after its switch").arg(next).arg(lateMs)));
             ++next;
         }
-        QCOMPARE(recorded, wanted);
+        QVERIFY2(next == sessions.size(),
+                 qPrintable(u"recorded "_s + recorded.join(u", "_s) + u"; wanted "_s + wanted.join(u", "_s)));
     }
 };
 

@@ -105,8 +105,9 @@ void AppUsageTrackingService::startTracking() {
     }
 
     m_activationConnection =
-        connect(&m_frontApps, &FrontAppSource::activated, this,
-                [this](const FrontWindow& window) { handleAppActivation(FrontApplication::from(window)); });
+        connect(&m_frontApps, &FrontAppSource::activated, this, [this](const FrontWindow& window) {
+            handleAppActivation(FrontApplication::from(window), window.frontSince);
+        });
     m_frontApps.startObserving();
     m_idleTimer.start();
     m_saveTimer.start();
@@ -139,7 +140,8 @@ void AppUsageTrackingService::stopTracking() {
     tracking(QStringLiteral("Stopped tracking"));
 }
 
-void AppUsageTrackingService::handleAppActivation(const FrontApplication& application) {
+void AppUsageTrackingService::handleAppActivation(const FrontApplication& application,
+                                                  const QDateTime& frontSince) {
     if (!m_isTracking) {
         return;
     }
@@ -148,34 +150,42 @@ void AppUsageTrackingService::handleAppActivation(const FrontApplication& applic
     if (m_settings.excludedAppsFromTracking().contains(appId)) {
         return;
     }
-    endCurrentSession();
+    // The switch happened when the window came to the front, however late it is handled here; never
+    // in the future, nor before the session it ends began.
+    const QDateTime now = Clock::now();
+    QDateTime at = frontSince.isValid() && frontSince < now ? frontSince : now;
+    if (m_currentSession && at < m_currentSession->startTime) {
+        at = m_currentSession->startTime;
+    }
+    endCurrentSession(at);
     if (m_isUserIdle) {
         return;
     }
-    startNewSession(appId, name);
+    startNewSession(appId, name, at);
     FrontApplication front = application;
     front.appId = appId;
     m_titleCapture.captureWindowTitle(front);
 }
 
-void AppUsageTrackingService::startNewSession(const QString& appId, const QString& appName) {
+void AppUsageTrackingService::startNewSession(const QString& appId, const QString& appName,
+                                              const QDateTime& at) {
     AppUsageSession session;
     session.id = QUuid::createUuid();
     session.appId = appId;
     session.appName = appName;
-    session.startTime = Clock::now();
+    session.startTime = at;
     session.clickUpTaskId = m_currentClickUpTaskId;
     setCurrentSession(session);
     tracking(QStringLiteral("Started session: ") + appName);
 }
 
-void AppUsageTrackingService::endCurrentSession() {
+void AppUsageTrackingService::endCurrentSession(const QDateTime& at) {
     if (!m_currentSession) {
         return;
     }
     AppUsageSession session = *m_currentSession;
     if (!session.endTime) {
-        session.endTime = Clock::now();
+        session.endTime = at.isValid() ? at : Clock::now();
         session.projectContext = session.dominantContext();
     }
     if (session.duration() > 1.0) {

@@ -99,10 +99,12 @@ Q_SIGNALS:
     void saveErrorChanged();
 
 private:
-    void handleAppActivation(const FrontApplication& application);
+    // frontSince: when the application came to the front; invalid for now.
+    void handleAppActivation(const FrontApplication& application, const QDateTime& frontSince = {});
     void handleWindowTitleCapture(const WindowTitleCapture& capture, const QString& appId);
-    void startNewSession(const QString& appId, const QString& appName);
-    void endCurrentSession();
+    void startNewSession(const QString& appId, const QString& appName, const QDateTime& at);
+    // Ends the open session at that moment (now when invalid).
+    void endCurrentSession(const QDateTime& at = {});
     void setTracking(bool tracking);
     void setUserIdle(bool idle);
     void save(bool todayInBackground);

@@ -167,6 +167,43 @@ private Q_SLOTS:
         rig.tracker.stopTracking();
     }
 
+    // The source tells when the window came to the front (the X server's time of the switch); a busy
+    // application handles it later. The switch is the boundary, bounded by now and by the start of the
+    // session it ends.
+    void switchesTakeTheMomentTheWindowCameToTheFront_data() {
+        QTest::addColumn<int>("frontSinceOffsetMs"); // from the moment the activation is handled
+        QTest::addColumn<int>("boundaryOffsetMs");
+        QTest::newRow("handled 2.5 s late") << -2500 << -2500;
+        QTest::newRow("unknown") << 0 << 0;
+        QTest::newRow("in the future") << 3000 << 0;
+        QTest::newRow("before the ended session began") << -20000 << -10000;
+    }
+
+    void switchesTakeTheMomentTheWindowCameToTheFront() {
+        QFETCH(int, frontSinceOffsetMs);
+        QFETCH(int, boundaryOffsetMs);
+        FakeClock clock(at(QStringLiteral("09:00")));
+        Rig rig;
+        rig.tracker.startTracking();
+        rig.front.activate(rig.front.window(QStringLiteral("a"), QStringLiteral("A")));
+        clock.advance(10);
+        const QDateTime handledAt = clock.now();
+        FrontWindow next = rig.front.window(QStringLiteral("b"), QStringLiteral("B"));
+        if (frontSinceOffsetMs != 0) {
+            next.frontSince = handledAt.addMSecs(frontSinceOffsetMs);
+        }
+        rig.front.activate(next);
+        const QDateTime boundary = handledAt.addMSecs(boundaryOffsetMs);
+        QCOMPARE(rig.tracker.currentSession()->startTime, boundary);
+        if (boundary > at(QStringLiteral("09:00")).addSecs(1)) {
+            QCOMPARE(rig.tracker.todaySessions().size(), 1);
+            QCOMPARE(rig.tracker.todaySessions()[0].endTime, boundary);
+        } else {
+            QVERIFY(rig.tracker.todaySessions().isEmpty()); // no time left for A
+        }
+        rig.tracker.stopTracking();
+    }
+
     void idleEndsTheSessionAndReturnOpensANewOne() {
         FakeClock clock(at(QStringLiteral("09:00")));
         Rig rig;
