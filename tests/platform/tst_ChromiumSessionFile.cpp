@@ -7,6 +7,7 @@
 
 #include "platform/ChromiumDevTools.h"
 #include "platform/ChromiumSessionFile.h"
+#include "support/AgedFile.h"
 #include "support/ChromiumSessionBytes.h"
 #include "support/TaskAwait.h"
 #include "support/TestData.h"
@@ -18,7 +19,6 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
-#include <sys/time.h>
 
 using namespace Qt::StringLiterals;
 
@@ -75,17 +75,6 @@ BrowserWindow placed(const QRect& client, const QMargins& frame = {}, const QMar
     BrowserWindow window;
     window.geometry = WindowGeometry{client, frame, shadow, maximized, false};
     return window;
-}
-
-void write(const QString& path, const QByteArray& bytes, int secondsAgo) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-    const timeval now{time(nullptr) - secondsAgo, 0};
-    const timeval times[2] = {now, now};
-    QVERIFY(utimes(QFile::encodeName(path).constData(), times) == 0);
 }
 
 // A source that answers as a DevTools endpoint does, or as one that is not open.
@@ -387,10 +376,10 @@ private Q_SLOTS:
     void untitledNewestFile() {
         QTemporaryDir root;
         const QString chromium = root.path() + u"/chromium"_s;
-        write(chromium + u"/Default/Sessions/Session_13350000000000000"_s,
-              header() + navigation(1, 0, "https://work.example/", u"Work"_s), 200);
-        write(chromium + u"/Profile 1/Sessions/Session_13350000000000001"_s, fixture(u"Session_second"_s),
-              10);
+        AgedFile::write(chromium + u"/Default/Sessions/Session_13350000000000000"_s,
+                        header() + navigation(1, 0, "https://work.example/", u"Work"_s), 200);
+        AgedFile::write(chromium + u"/Profile 1/Sessions/Session_13350000000000001"_s,
+                        fixture(u"Session_second"_s), 10);
         const auto ask = [&chromium](const QString& title) {
             ChromiumSessionFile source({chromium});
             TaskOutcome<BrowserTab> outcome = awaitTask(source.activeTab(onHeap(title)));
@@ -411,14 +400,14 @@ private Q_SLOTS:
         const QString opera = root.path() + u"/opera"_s;
         const QString empty = root.path() + u"/vivaldi"_s;
         QDir().mkpath(empty);
-        write(chromium + u"/Default/Sessions/Session_13350000000000000"_s,
-              header() + navigation(1, 0, "https://old.example/", u"Shared"_s), 300);
-        write(chromium + u"/Profile 1/Sessions/Session_13350000000000001"_s,
-              header() + navigation(1, 0, "https://work.example/", u"Work"_s), 200);
-        write(brave + u"/Default/Sessions/Session_13350000000000002"_s,
-              header() + navigation(1, 0, "https://new.example/", u"Shared"_s), 10);
-        write(opera + u"/Current Session"_s,
-              header(1) + navigation(5, 0, "https://opera.example/", u"Opera page"_s), 100);
+        AgedFile::write(chromium + u"/Default/Sessions/Session_13350000000000000"_s,
+                        header() + navigation(1, 0, "https://old.example/", u"Shared"_s), 300);
+        AgedFile::write(chromium + u"/Profile 1/Sessions/Session_13350000000000001"_s,
+                        header() + navigation(1, 0, "https://work.example/", u"Work"_s), 200);
+        AgedFile::write(brave + u"/Default/Sessions/Session_13350000000000002"_s,
+                        header() + navigation(1, 0, "https://new.example/", u"Shared"_s), 10);
+        AgedFile::write(opera + u"/Current Session"_s,
+                        header(1) + navigation(5, 0, "https://opera.example/", u"Opera page"_s), 100);
         const QStringList folders{chromium, brave, opera, empty};
 
         const auto ask = [&folders](const QString& title) {
@@ -463,15 +452,17 @@ private Q_SLOTS:
             qputenv("HOME", oldHome);
             oldConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", oldConfig);
         });
-        write(home.path() +
-                  u"/.var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser/DevToolsActivePort"_s,
-              "9444\n/devtools/browser/b\n", 0);
-        write(home.path() + u"/.config/google-chrome/DevToolsActivePort"_s, "9333\n/devtools/browser/a\n", 0);
+        AgedFile::write(
+            home.path() +
+                u"/.var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser/DevToolsActivePort"_s,
+            "9444\n/devtools/browser/b\n", 0);
+        AgedFile::write(home.path() + u"/.config/google-chrome/DevToolsActivePort"_s,
+                        "9333\n/devtools/browser/a\n", 0);
         QCOMPARE(ChromiumDevTools::announcedPorts(),
                  (QList<quint16>{9333, 9444, ChromiumDevTools::defaultPort}));
 
-        write(home.path() + u"/snap/chromium/common/chromium/Default/Sessions/Session_1"_s,
-              fixture(u"Session_second"_s), 0);
+        AgedFile::write(home.path() + u"/snap/chromium/common/chromium/Default/Sessions/Session_1"_s,
+                        fixture(u"Session_second"_s), 0);
         ChromiumSessionFile source;
         QCOMPARE(awaitTask(source.activeTab(onHeap(u"Delta - Chromium"))).value->url,
                  u"http://127.0.0.1:8765/delta.html?from=chromium"_s);
@@ -480,8 +471,8 @@ private Q_SLOTS:
     // A live answer (a DevTools port is open) comes first; without one, the session file answers.
     void liveAnswerFirst() {
         QTemporaryDir root;
-        write(root.path() + u"/chromium/Default/Sessions/Session_1"_s,
-              header() + navigation(1, 0, "https://saved.example/", u"Page"_s), 5);
+        AgedFile::write(root.path() + u"/chromium/Default/Sessions/Session_1"_s,
+                        header() + navigation(1, 0, "https://saved.example/", u"Page"_s), 5);
         ChromiumSessionFile open(
             {root.path() + u"/chromium"_s},
             std::make_unique<FixedSource>(BrowserTab{u"https://live.example/"_s, u"Page"_s, {}}));

@@ -6,6 +6,7 @@
 
 #include "platform/ChromiumSessionFile.h"
 #include "platform/FirefoxSessionStore.h"
+#include "support/AgedFile.h"
 #include "support/ChromiumSessionBytes.h"
 #include "support/TaskAwait.h"
 #include "support/TestData.h"
@@ -20,23 +21,10 @@
 
 #include <lz4.h>
 
-#include <sys/time.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 using namespace chromiumsession;
-
-void write(const QString& path, const QByteArray& bytes, int secondsAgo) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-    const timeval then{time(nullptr) - secondsAgo, 0};
-    const timeval times[2] = {then, then};
-    QVERIFY(utimes(QFile::encodeName(path).constData(), times) == 0);
-}
 
 // Window 1 at (10, 37) shows "https://one.example/", window 2 at (960, 37) "https://two.example/";
 // the file marks the given window active.
@@ -82,7 +70,7 @@ private Q_SLOTS:
     void chromiumReadsOncePerChange() {
         QTemporaryDir root;
         const QString path = root.path() + u"/chromium/Default/Sessions/Session_1"_s;
-        write(path, twoWindows(2), 20);
+        AgedFile::write(path, twoWindows(2), 20);
         ChromiumSessionFile source({root.path() + u"/chromium"_s});
 
         // Both windows asked about at once: one read, each its own window's address.
@@ -98,14 +86,14 @@ private Q_SLOTS:
         QCOMPARE(source.readsStarted(), 1);
 
         // Rewritten (window 1 made active): read again, once.
-        write(path, twoWindows(1), 10);
+        AgedFile::write(path, twoWindows(1), 10);
         QCOMPARE(urlOf(source.activeTab(BrowserWindow())), u"https://one.example/"_s);
         QCOMPARE(urlOf(source.activeTab(at(960))), u"https://two.example/"_s);
         QCOMPARE(source.readsStarted(), 2);
 
         // A newer file of another profile appears: read again.
-        write(root.path() + u"/chromium/Profile 1/Sessions/Session_2"_s,
-              header() + navigation(5, 0, "https://other.example/", {}), 0);
+        AgedFile::write(root.path() + u"/chromium/Profile 1/Sessions/Session_2"_s,
+                        header() + navigation(5, 0, "https://other.example/", {}), 0);
         QCOMPARE(urlOf(source.activeTab(BrowserWindow())), u"https://other.example/"_s);
         QCOMPARE(source.readsStarted(), 3);
     }
@@ -113,9 +101,10 @@ private Q_SLOTS:
     void firefoxReadsOncePerTitleAndChange() {
         QTemporaryDir root;
         const QString folder = root.path() + u"/.mozilla/firefox"_s;
-        write(folder + u"/profiles.ini"_s, "[Profile0]\nName=default\nIsRelative=1\nPath=p.default\n", 30);
+        AgedFile::write(folder + u"/profiles.ini"_s,
+                        "[Profile0]\nName=default\nIsRelative=1\nPath=p.default\n", 30);
         const QString session = folder + u"/p.default/sessionstore-backups/recovery.jsonlz4"_s;
-        write(session, firefoxSession(u"https://plan.example.org/"_s, u"Plan"_s), 20);
+        AgedFile::write(session, firefoxSession(u"https://plan.example.org/"_s, u"Plan"_s), 20);
         FirefoxSessionStore store({folder});
         const auto ask = [&store](const char* title) { return store.activeTab(onHeap(title)); };
 
@@ -135,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(urlOf(std::move(plan)), u"https://plan.example.org/"_s);
         QCOMPARE(store.readsStarted(), 2);
 
-        write(session, firefoxSession(u"https://plan.example.org/v2"_s, u"Plan"_s), 5);
+        AgedFile::write(session, firefoxSession(u"https://plan.example.org/v2"_s, u"Plan"_s), 5);
         QCOMPARE(urlOf(ask("Plan - Mozilla Firefox")), u"https://plan.example.org/v2"_s);
         QCOMPARE(store.readsStarted(), 3);
     }

@@ -10,6 +10,7 @@
 #include "services/usage/DeepContextService.h"
 #include "services/usage/PrivacyRedaction.h"
 #include "services/usage/WindowTitleCaptureService.h"
+#include "support/AgedFile.h"
 #include "support/ChromiumSessionBytes.h"
 #include "support/FakeFrontAppSource.h"
 #include "support/TaskAwait.h"
@@ -20,8 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <sys/time.h>
 
 using namespace Qt::StringLiterals;
 
@@ -38,17 +37,6 @@ QByteArray twoWindows(const QRect& first, const QRect& second) {
            navigation(11, 0, "https://one.example/", {}) + activeWindow(2) + bounds(2, second) +
            tabWindow(2, 21, 0) + navigation(21, 0, "https://two.example/", {}) + activeWindow(1) +
            bounds(1, first);
-}
-
-void write(const QString& path, const QByteArray& bytes, int secondsAgo) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-    const timeval then{time(nullptr) - secondsAgo, 0};
-    const timeval times[2] = {then, then};
-    QVERIFY(utimes(QFile::encodeName(path).constData(), times) == 0);
 }
 
 // The desktop's capture chain over a Chromium profile folder of its own.
@@ -92,7 +80,7 @@ private Q_SLOTS:
         Rig rig;
         rig.settings.setWindowTitleCaptureInterval(1);
         const QRect place(10, 37, 945, 1033);
-        write(rig.sessionFile, twoWindows(place, place), 10);
+        AgedFile::write(rig.sessionFile, twoWindows(place, place), 10);
         rig.front.activate(rig.front.window(u"xterm"_s, u"XTerm"_s, u"shell"_s));
         rig.tracker.startTracking();
 
@@ -101,8 +89,8 @@ private Q_SLOTS:
         QCOMPARE(rig.addresses().first(), u"-"_s);
 
         // Written after the switch: the mark now names window 2.
-        write(rig.sessionFile,
-              twoWindows(place, place) + activeWindow(2) + windowBounds(2, 10, 37, 945, 1033), -2);
+        AgedFile::write(rig.sessionFile,
+                        twoWindows(place, place) + activeWindow(2) + windowBounds(2, 10, 37, 945, 1033), -2);
         QTRY_VERIFY_WITH_TIMEOUT(rig.addresses().contains(u"https://two.example/"_s), 20000);
         const QStringList urls = rig.addresses();
         QVERIFY2(!urls.contains(u"https://one.example/"_s), qPrintable(urls.join(u' ')));
@@ -119,7 +107,7 @@ private Q_SLOTS:
         Rig rig;
         const QRect first(10, 37, 945, 1033);
         const QRect second(960, 37, 945, 1033);
-        write(rig.sessionFile, twoWindows(first, second), 10);
+        AgedFile::write(rig.sessionFile, twoWindows(first, second), 10);
         const FrontWindow one = rig.chromiumWindow(onHeap(u"Same - Chromium"), first);
         const FrontWindow two = rig.chromiumWindow(onHeap(u"Same - Chromium"), second);
         const auto capture = [&rig] {
