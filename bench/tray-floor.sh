@@ -294,9 +294,11 @@ RESOURCE_NAME=$toast_instance "$bare_tray" --toast >/dev/null 2>&1 &
 TOAST_PID=$!
 PENDLOW_CLICKUP_API_URL="http://127.0.0.1:$LOOPBACK_PORT/api/v2" "$build_dir/pendlow" >"$LOOPBACK_APP_LOG" 2>&1 &
 LOOPBACK_APP_PID=$!
+# Every icon in the tray before any is placed: each one docked moves the others.
+tray_icon_centre >/dev/null
+tray_icon_centre "$toast_instance" >/dev/null
 read -r icon_x icon_y < <(tray_icon_centre)
 read -r bare_x bare_y < <(tray_icon_centre "$bare_instance")
-tray_icon_centre "$toast_instance" >/dev/null
 wait_for_entry_fetches 1
 # Past both toasts (5 s each) and their clean-up.
 sleep 10
