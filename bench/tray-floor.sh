@@ -67,6 +67,7 @@ command -v perf >/dev/null || loopback_fail "perf is needed (linux-perf, scripts
 bare_instance=$(basename "$bare_tray")
 toast_instance=pendlow-toast-floor
 TOAST_PID=""
+save_sampler=""
 missed=0
 rows=()
 
@@ -81,6 +82,7 @@ extra_cleanup() {
     done
     [ -n "$DAY_SERVER_PID" ] && kill "$DAY_SERVER_PID" 2>/dev/null && wait "$DAY_SERVER_PID" 2>/dev/null
     [ -n "$TOAST_PID" ] && kill "$TOAST_PID" 2>/dev/null && wait "$TOAST_PID" 2>/dev/null
+    [ -n "$save_sampler" ] && kill "$save_sampler" 2>/dev/null && wait "$save_sampler" 2>/dev/null
     loopback_cleanup
 }
 trap extra_cleanup EXIT
@@ -314,6 +316,10 @@ rss_load=$(load)
 kill "$TOAST_PID" 2>/dev/null || true
 wait "$TOAST_PID" 2>/dev/null || true
 TOAST_PID=""
+# Its icon gone, the tray moves the others.
+sleep 1
+read -r icon_x icon_y < <(tray_icon_centre)
+read -r bare_x bare_y < <(tray_icon_centre "$bare_instance")
 
 # The floor's window first: the popover closes at a click outside it.
 click_at "$bare_x" "$bare_y"
@@ -357,6 +363,7 @@ stop_bare
 rss_of_day() { process_rss_kb "${DAY_PID[$1]}"; }
 # ---- The day instances: after their first periodic save, then after a report window opened and closed.
 wait "$save_sampler" || true
+save_sampler=""
 save_load=$(load)
 # The GUI thread's part of the save: the heavy day's GUI-thread CPU over [rewrite - 1.5 s, rewrite + 0.5 s]
 # less its rate before that window, less the same of the empty day over the same seconds (both refresh
