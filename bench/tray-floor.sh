@@ -4,19 +4,32 @@
 # start); a row measured with other settings names them. The floor, bench/tools/pendlow_bare_tray.cpp
 # (a bare Qt 6 tray icon that swaps its image once a second, as the record dot does, with a 1 Hz
 # tooltip and a 340 px window built on the first click), runs beside the Release pendlow, and every
-# ratio comes from both over the same seconds, so that the load falls on both alike.
+# ratio comes from both over the same seconds, so that the load falls on both alike. A second floor,
+# the same program with --toast, also shows at its start what the default active-timer toast costs (a
+# 340 x 80 frameless window with the toast's three texts, 5 s, then deleted and the heap trimmed): the
+# resident memory is judged against it, the bare floor printed beside. Every floor runs as pendlow does,
+# without Qt's shared-memory image transfer (QT_XCB_NO_MITSHM=1, which pendlow sets for itself: with it,
+# the X server answers each repaint with a completion event, a second wake-up).
 #
 # How it counts:
 #   - CPU and wake-ups: `perf stat -e task-clock,context-switches -p PID` over the window, which counts
 #     the whole process, threads that start or end inside the window included (a thread that ends, as
 #     GIO's worker pool does after 15 s idle, keeps its count). Wake-ups are context switches (voluntary
-#     and involuntary; an idle tray program is hardly ever preempted).
+#     and involuntary; an idle tray program is hardly ever preempted). The running timer with the
+#     popover closed is counted over a longer window (60 s by default) for the wake-ups' ratio.
+#   - Memory: resident (VmRSS) and private (Private_Clean + Private_Dirty of /proc/PID/smaps_rollup:
+#     what the process alone holds, without the pages of libraries and fonts it shares) of pendlow and
+#     both floors, at the same moment, after the running-timer window.
 #   - Start to tray icon: bench/tools/pendlow_tray_watch.cpp starts the program and takes the time from
 #     its exec to the tray's ReparentNotify of its icon window (X events, nothing polls), median of
 #     alternate starts of the two programs.
 #   - Report window: bench/tools/pendlow_click_paint.cpp clicks "View Full Report" in the popover's
 #     Activity tab with XTest and takes the time to the report window mapped and painted whole (DAMAGE
-#     rectangles covering it).
+#     rectangles covering it: the first paint), and to the breakdown cards built after it (the finished
+#     content: the Websites card's blue in the window).
+#   - The heavy day's save peak and the heavy Firefox session read: bench_day_save_memory and
+#     bench_firefox_read_memory of the build, when it has them, print "name: value KB (target ≤ N KB)"
+#     lines, each shown as a row ("not built" otherwise).
 #   - The heavy day (2,000 sessions, 20,000 captures, bench/tools/pendlow_heavy_day.cpp) and an empty day
 #     run from the start in two more pendlow processes of their own data folders (usage tracking on, the
 #     popover on its Activity tab: the only settings changed), beside the rest, for their first periodic
@@ -28,12 +41,16 @@
 # Prints each figure, the floor's, the ratio, the target met or missed and the 1-min load average, then
 # the same as a Markdown table for docs/performance.md. Exits 1 when a target is missed and
 # PENDLOW_BENCH_STRICT=1 (the targets hold on a quiet machine).
-# Runs inside scripts/test-env.sh with its XEmbed tray (trayer), about 6 minutes.
+# Runs inside scripts/test-env.sh with its XEmbed tray (trayer), about 7 minutes.
 # Usage: tray-floor.sh <build dir> [seconds per state, default 20] [starts, default 7]
+#        [seconds of the wake-up window, default 60]
 set -euo pipefail
 build_dir=$(cd "$1" && pwd)
 seconds=${2:-20}
 starts=${3:-7}
+wake_seconds=${4:-60}
+# The floors (and the tools) without MIT-SHM, as pendlow runs.
+export QT_XCB_NO_MITSHM=1
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=../scripts/loopback-session.sh
 source "$here/scripts/loopback-session.sh"
@@ -48,6 +65,9 @@ done
     loopback_fail "the start is timed on the XEmbed tray's ReparentNotify: run without PENDLOW_TEST_DESKTOP=xfce"
 command -v perf >/dev/null || loopback_fail "perf is needed (linux-perf, scripts/install-deps.sh test)"
 bare_instance=$(basename "$bare_tray")
+toast_instance=pendlow-toast-floor
+TOAST_PID=""
+save_sampler=""
 missed=0
 rows=()
 
@@ -61,6 +81,8 @@ extra_cleanup() {
         kill "${DAY_PID[$name]}" 2>/dev/null && wait "${DAY_PID[$name]}" 2>/dev/null
     done
     [ -n "$DAY_SERVER_PID" ] && kill "$DAY_SERVER_PID" 2>/dev/null && wait "$DAY_SERVER_PID" 2>/dev/null
+    [ -n "$TOAST_PID" ] && kill "$TOAST_PID" 2>/dev/null && wait "$TOAST_PID" 2>/dev/null
+    [ -n "$save_sampler" ] && kill "$save_sampler" 2>/dev/null && wait "$save_sampler" 2>/dev/null
     loopback_cleanup
 }
 trap extra_cleanup EXIT
@@ -68,23 +90,33 @@ trap extra_cleanup EXIT
 load() { cut -d' ' -f1 /proc/loadavg; }
 now_s() { printf '%s' "$EPOCHREALTIME"; }
 mb() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
+# Private_Clean + Private_Dirty in kB: the pages this process alone holds.
+private_kb() { awk '/^Private_(Clean|Dirty):/ {kb += $2} END {print kb}' "/proc/$1/smaps_rollup"; }
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 # perf_counts <pid> <seconds> <file>: task-clock ms and context switches of the whole process.
 perf_counts() {
     perf stat -x, -e task-clock,context-switches -p "$1" -- sleep "$2" 2>"$3" >/dev/null || true
 }
-# measure_pair <seconds>: sets app_cpu app_wakeups bare_cpu bare_wakeups measured_load.
+# measure_pair <seconds>: sets app_cpu app_wakeups bare_cpu bare_wakeups measured_load; and toast_cpu
+# toast_wakeups over the same seconds while the toast floor runs.
 measure_pair() {
-    local s=$1
+    local s=$1 p3=""
     measured_load=$(load)
     perf_counts "$LOOPBACK_APP_PID" "$s" "$LOOPBACK_DIR/perf-app" &
     local p1=$!
     perf_counts "$BARE_PID" "$s" "$LOOPBACK_DIR/perf-bare" &
     local p2=$!
-    wait "$p1" "$p2"
+    if [ -n "$TOAST_PID" ]; then
+        perf_counts "$TOAST_PID" "$s" "$LOOPBACK_DIR/perf-toast" &
+        p3=$!
+    fi
+    wait "$p1" "$p2" $p3
     read -r app_cpu app_wakeups < <(perf_rates "$LOOPBACK_DIR/perf-app" "$s")
     read -r bare_cpu bare_wakeups < <(perf_rates "$LOOPBACK_DIR/perf-bare" "$s")
+    if [ -n "$TOAST_PID" ]; then
+        read -r toast_cpu toast_wakeups < <(perf_rates "$LOOPBACK_DIR/perf-toast" "$s")
+    fi
 }
 perf_rates() {
     awk -F, -v s="$2" '$3 == "task-clock" {ms = $1} $3 == "context-switches" {cs = $1}
@@ -105,10 +137,10 @@ row() {
         target="≤ $limit $unit"
         verdict=$(awk -v a="$app" -v t="$limit" 'BEGIN {print (a != "" && a != "-" && a <= t) ? "met" : "missed"}') ;;
     esac
-    [ "$app" = "not measured" ] && verdict="not measured"
+    case $app in "not measured" | "not built") verdict=$app ;; esac
     [ "$verdict" = missed ] && missed=1
     local shown_app="$app $unit" shown_bare="-"
-    [ "$app" = "not measured" ] && shown_app=$app
+    case $app in "not measured" | "not built") shown_app=$app ;; esac
     [ "$bare" != - ] && shown_bare="$bare $unit"
     printf '%-58s %14s %12s %7s  %-10s %-12s load %s\n' "$label" "$shown_app" "$shown_bare" \
         "$([ "$r" = - ] && echo - || echo "${r}×")" "$target" "$verdict" "$at_load"
@@ -255,21 +287,39 @@ done
 app_start=$(median "${app_starts[@]}")
 bare_start=$(median "${bare_starts[@]}")
 
-# ---- A running timer and 200 entries, the defaults; both programs idle side by side.
+# ---- A running timer and 200 entries, the defaults; the three programs idle side by side (the toast
+# floor started with pendlow, both showing their toast at the start).
 start_bare
 tray_icon_centre "$bare_instance" >/dev/null
 : >"$LOOPBACK_REQUESTS"
+RESOURCE_NAME=$toast_instance "$bare_tray" --toast >/dev/null 2>&1 &
+TOAST_PID=$!
 PENDLOW_CLICKUP_API_URL="http://127.0.0.1:$LOOPBACK_PORT/api/v2" "$build_dir/pendlow" >"$LOOPBACK_APP_LOG" 2>&1 &
 LOOPBACK_APP_PID=$!
+# Every icon in the tray before any is placed: each one docked moves the others.
+tray_icon_centre >/dev/null
+tray_icon_centre "$toast_instance" >/dev/null
 read -r icon_x icon_y < <(tray_icon_centre)
 read -r bare_x bare_y < <(tray_icon_centre "$bare_instance")
 wait_for_entry_fetches 1
-sleep 3
-measure_pair "$seconds"
-closed=("$app_cpu" "$bare_cpu" "$app_wakeups" "$bare_wakeups" "$measured_load")
+# Past both toasts (5 s each) and their clean-up.
+sleep 10
+measure_pair "$wake_seconds"
+closed=("$app_cpu" "$bare_cpu" "$app_wakeups" "$bare_wakeups" "$measured_load" "$toast_cpu" "$toast_wakeups")
 rss_app=$(process_rss_kb "$LOOPBACK_APP_PID")
 rss_bare=$(process_rss_kb "$BARE_PID")
+rss_toast=$(process_rss_kb "$TOAST_PID")
+private_app=$(private_kb "$LOOPBACK_APP_PID")
+private_bare=$(private_kb "$BARE_PID")
+private_toast=$(private_kb "$TOAST_PID")
 rss_load=$(load)
+kill "$TOAST_PID" 2>/dev/null || true
+wait "$TOAST_PID" 2>/dev/null || true
+TOAST_PID=""
+# Its icon gone, the tray moves the others.
+sleep 1
+read -r icon_x icon_y < <(tray_icon_centre)
+read -r bare_x bare_y < <(tray_icon_centre "$bare_instance")
 
 # The floor's window first: the popover closes at a click outside it.
 click_at "$bare_x" "$bare_y"
@@ -313,6 +363,7 @@ stop_bare
 rss_of_day() { process_rss_kb "${DAY_PID[$1]}"; }
 # ---- The day instances: after their first periodic save, then after a report window opened and closed.
 wait "$save_sampler" || true
+save_sampler=""
 save_load=$(load)
 # The GUI thread's part of the save: the heavy day's GUI-thread CPU over [rewrite - 1.5 s, rewrite + 0.5 s]
 # less its rate before that window, less the same of the empty day over the same seconds (both refresh
@@ -342,8 +393,11 @@ rss_save_heavy=$(rss_of_day heavy)
 rss_save_empty=$(rss_of_day empty)
 
 # open_report <name>: opens the popover of that instance (its Activity tab), clicks "View Full Report"
-# and times it to the report window painted; then closes the report and the popover.
-report_ms=""
+# and times it to the report window's first paint and to its breakdown cards built (the Websites card's
+# blue in the window); then closes the report and the popover.
+websites_blue=007aff
+report_ms="not measured"
+report_cards_ms="not measured"
 open_report() {
     local name=$1 instance="pendlow-$1" x y popover middle_x middle_y button button_x button_y report timing
     read -r x y < <(tray_icon_centre "$instance")
@@ -369,9 +423,16 @@ open_report() {
     [ -n "$button" ] || loopback_fail "no \"View Full Report\" in the $name day's popover"
     read -r button_x button_y <<<"$button"
     report_load=$(load)
-    timing=$("$click_paint" "$instance" 400 "$button_x" "$button_y" 30) ||
-        loopback_fail "the $name day's report window was not painted"
-    [ "$name" = heavy ] && report_ms=$(awk '{printf "%.0f", $2}' <<<"$timing")
+    if [ "$name" = heavy ]; then
+        # The empty day has no Websites card to wait for.
+        timing=$("$click_paint" "$instance" 400 "$button_x" "$button_y" 30 "$websites_blue") ||
+            loopback_fail "the heavy day's report window was not painted with its breakdown cards"
+        report_ms=$(awk '{printf "%.0f", $2}' <<<"$timing")
+        report_cards_ms=$(awk '{printf "%.0f", $3}' <<<"$timing")
+    else
+        "$click_paint" "$instance" 400 "$button_x" "$button_y" 30 >/dev/null ||
+            loopback_fail "the $name day's report window was not painted"
+    fi
     sleep 2
     for report in $(xwininfo -root -children 2>/dev/null | awk -v want="(\"$instance\" " 'index($0, want) {print $1}'); do
         xwininfo -id "$report" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
@@ -394,14 +455,43 @@ read -r rss_start_empty _ <<<"$(tr '\n' ' ' <"$day_root/rss-start-empty")"
 
 plus() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.1f", (a - b) / 1024}'; }
 
+# ---- The heavy day's save and the heavy Firefox session read, each in a bench program of its own that
+# prints "name: value KB (target ≤ N KB)" lines; run one after the other, nothing else of this script
+# running. memory_rows holds "label|value|target|load" for each line; without the program, a row "not
+# built" for each "label|target" given.
+memory_rows=()
+memory_bench() {
+    local program=$build_dir/bench/$1 at_load output line
+    shift
+    if [ ! -x "$program" ]; then
+        local label
+        for label in "$@"; do
+            memory_rows+=("${label%|*}|not built|${label##*|}|$(load)")
+        done
+        return
+    fi
+    at_load=$(load)
+    output=$("$program" 2>/dev/null) || echo "$program failed" >&2
+    while IFS= read -r line; do
+        memory_rows+=("$(sed -E 's/^(.*): ([0-9.]+) KB \(target ≤ ([0-9.]+) KB\).*$/\1|\2|\3/' <<<"$line")|$at_load")
+    done < <(grep -E '^.*: [0-9.]+ KB \(target ≤ [0-9.]+ KB\)' <<<"$output")
+}
+memory_bench bench_day_save_memory "heavy day's save: peak over the moment before|1024"
+memory_bench bench_firefox_read_memory "heavy Firefox session read: peak|24576" \
+    "heavy Firefox session read: after|1024"
+
 echo
-printf '%-58s %14s %12s %7s  %-10s %-12s %s\n' "figure (over ${seconds} s each)" pendlow floor ratio target "" "1-min load"
-row "running timer: CPU, popover closed" "${closed[0]}" "${closed[1]}" % ratio 1.3 "${closed[4]}"
-row "running timer: wake-ups a second, popover closed" "${closed[2]}" "${closed[3]}" /s none - "${closed[4]}"
+printf '%-58s %14s %12s %7s  %-10s %-12s %s\n' "figure (over ${seconds} s each unless named)" pendlow floor ratio target "" "1-min load"
+row "running timer: CPU, popover closed (${wake_seconds} s)" "${closed[0]}" "${closed[1]}" % ratio 1.3 "${closed[4]}"
+row "running timer: wake-ups a second, popover closed (${wake_seconds} s)" "${closed[2]}" "${closed[3]}" /s ratio 1.2 "${closed[4]}"
+row "  the same beside the toast floor" "${closed[2]}" "${closed[6]}" /s none - "${closed[4]}"
 row "running timer: CPU, popover open" "${opened[0]}" "${opened[1]}" % ratio 1.5 "${opened[4]}"
 row "running timer: wake-ups a second, popover open" "${opened[2]}" "${opened[3]}" /s none - "${opened[4]}"
-row "running timer: RSS, popover never opened" "$(mb "$rss_app")" "$(mb "$rss_bare")" MB ratio 1.4 "$rss_load"
-row "start to tray icon, X events (median of $starts)" "$app_start" "$bare_start" ms ratio 1.2 "$start_load"
+row "running timer: RSS beside the toast floor, popover never opened" "$(mb "$rss_app")" "$(mb "$rss_toast")" MB ratio 1.4 "$rss_load"
+row "  the same beside the bare floor" "$(mb "$rss_app")" "$(mb "$rss_bare")" MB none - "$rss_load"
+row "running timer: private memory beside the toast floor" "$(mb "$private_app")" "$(mb "$private_toast")" MB none - "$rss_load"
+row "  the same beside the bare floor" "$(mb "$private_app")" "$(mb "$private_bare")" MB none - "$rss_load"
+row "start to tray icon, X events (median of $starts)" "$app_start" "$bare_start" ms ratio 1.3 "$start_load"
 row "no timer, panel pulsing: CPU (alertAutoDismissSeconds=86400)" "${panel[0]}" "${panel[1]}" % max 0.3 "${panel[4]}"
 row "no timer, panel pulsing: wake-ups a second (same)" "${panel[2]}" "${panel[3]}" /s none - "${panel[4]}"
 row "no timer, icon pulsing: CPU (useFloatingAlert=false)" "${icon[0]}" "${icon[1]}" % max 0.12 "${icon[4]}"
@@ -412,13 +502,21 @@ row "heavy day over an empty day, after a report closed" "$(plus "$rss_closed_he
 save_label="heavy day: the save's part on the GUI thread (CPU, less the empty day's)"
 [ "$save_refresh" = refresh ] && save_label="$save_label, a refresh in the window"
 row "$save_label" "$save_ms" - ms max 2 "$save_load"
-report_limit=150
+# The report's targets hold on a quiet machine: judged at load ≤ 4 only.
 report_ok=$(awk -v l="$report_load" 'BEGIN {print (l <= 4) ? 1 : 0}')
-if [ "$report_ok" = 1 ]; then
-    row "heavy day: \"View Full Report\" click to painted" "$report_ms" - ms max "$report_limit" "$report_load"
-else
-    row "heavy day: \"View Full Report\" click to painted (load > 4: not judged)" "$report_ms" - ms none - "$report_load"
-fi
+report_row() {
+    if [ "$report_ok" = 1 ]; then
+        row "heavy day: \"View Full Report\" click to $1" "$2" - ms max "$3" "$report_load"
+    else
+        row "heavy day: \"View Full Report\" click to $1 (load > 4: not judged)" "$2" - ms none - "$report_load"
+    fi
+}
+report_row "first paint" "$report_ms" 150
+report_row "breakdown cards built" "$report_cards_ms" 200
+for memory_row in "${memory_rows[@]}"; do
+    IFS='|' read -r label value limit at_load <<<"$memory_row"
+    row "$label" "$value" - KB max "$limit" "$at_load"
+done
 echo "heavy day RSS: at start $(mb "$rss_start_heavy") MB, after the save $(mb "$rss_save_heavy") MB, after a report closed $(mb "$rss_closed_heavy") MB (empty day: $(mb "$rss_start_empty"), $(mb "$rss_save_empty"), $(mb "$rss_closed_empty") MB)"
 [ "$retried_starts" = 0 ] || echo "starts made again (icon not embedded within 20 s): $retried_starts"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

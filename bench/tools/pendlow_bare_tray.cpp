@@ -2,9 +2,14 @@
 // Qt 6 tray icon (a 22 px orange disc) that swaps its image once a second (the disc and a dimmed disc,
 // as a blinking record dot does) and sets its tooltip to the time, and a 340 px wide window built on the
 // first click on the icon; a click shows it under the icon, the next hides it.
-//   pendlow-bare-tray
+// With --toast it also shows, at the start, what the application's default active-timer toast costs: a
+// 340 x 80 frameless window with three texts in the toast's fonts (a title, a task name, a monospaced
+// elapsed time), shown for 5 s, then deleted and the freed heap given back to the system.
+//   pendlow-bare-tray [--toast]
 #include <QApplication>
 #include <QDateTime>
+#include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -15,11 +20,17 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <cstring>
 #include <memory>
+
+#include <malloc.h>
 
 namespace {
 constexpr int windowWidth = 340;
 constexpr int windowHeight = 420;
+constexpr int toastWidth = 340;
+constexpr int toastHeight = 80;
+constexpr int toastMs = 5000;
 
 std::unique_ptr<QWidget> buildWindow() {
     auto window = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
@@ -28,6 +39,38 @@ std::unique_ptr<QWidget> buildWindow() {
     layout->addWidget(new QLabel(QStringLiteral("Bare tray")));
     layout->addStretch();
     return window;
+}
+
+QFont sized(QFont font, int pixels, QFont::Weight weight) {
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+// The toast's texts as the application sets them: "Timer Running" in the application font at 14 px
+// demi-bold, the task at 12 px, the elapsed time in the system's fixed font at 16 px bold.
+QWidget* showToast() {
+    auto* toast = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    toast->setFixedSize(toastWidth, toastHeight);
+    auto* row = new QHBoxLayout(toast);
+    row->setContentsMargins(16, 16, 16, 16);
+    auto* texts = new QVBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Timer Running"), toast);
+    title->setFont(sized(QApplication::font(), 14, QFont::DemiBold));
+    auto* task = new QLabel(QStringLiteral("Write report"), toast);
+    task->setFont(sized(QApplication::font(), 12, QFont::Normal));
+    texts->addWidget(title);
+    texts->addWidget(task);
+    auto* elapsed = new QLabel(QStringLiteral("0:25:00"), toast);
+    elapsed->setFont(sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), 16, QFont::Bold));
+    row->addLayout(texts, 1);
+    row->addWidget(elapsed);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        toast->move(available.right() - toastWidth, available.bottom() - toastHeight - 10);
+    }
+    toast->show();
+    return toast;
 }
 } // namespace
 
@@ -58,6 +101,14 @@ int main(int argc, char* argv[]) {
         tray.setToolTip(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")));
     });
     clock.start();
+
+    if (argc > 1 && std::strcmp(argv[1], "--toast") == 0) {
+        QWidget* toast = showToast();
+        QTimer::singleShot(toastMs, &app, [toast] {
+            delete toast;
+            malloc_trim(0);
+        });
+    }
 
     std::unique_ptr<QWidget> window;
     QObject::connect(&tray, &QSystemTrayIcon::activated, &tray, [&](QSystemTrayIcon::ActivationReason) {

@@ -3,8 +3,10 @@
 // name, at least the given width, to be mapped and painted whole: the DAMAGE extension reports every
 // rectangle drawn into it, and the window counts as painted once the rectangles drawn since its mapping
 // cover its area. Prints "<click to map ms> <click to painted ms>", three decimals each; exits 1 when
-// nothing was painted within the timeout.
-//   pendlow-click-paint <instance> <minimum width> <x> <y> [timeout seconds, default 20]
+// nothing was painted within the timeout. Given a colour of the window's finished content (content
+// built after the first paint), it goes on until that colour shows in the window (looked for after
+// each batch of drawing from the first whole paint on) and prints that time third.
+//   pendlow-click-paint <instance> <minimum width> <x> <y> [timeout seconds, default 20] [rrggbb]
 // Two helpers of the same script:
 //   pendlow-click-paint --find <window id> <rrggbb>: prints "x y", the screen position of the centre of the
 //     lowest group of pixels of that colour in the window (a button's symbol and text drawn in it);
@@ -44,12 +46,18 @@ int closeWindow(xcb_connection_t* connection, xcb_window_t window) {
     return 0;
 }
 
-// The lowest run of rows (gaps of up to 3 rows) holding pixels within a small distance of the colour.
-int findColour(xcb_connection_t* connection, xcb_window_t window, uint32_t rgb) {
+struct Spot {
+    int x = 0;
+    int y = 0;
+};
+
+// The centre, in window coordinates, of the lowest run of rows (gaps of up to 3 rows) holding pixels
+// within a small distance of the colour; false when the window holds none.
+bool locateColour(xcb_connection_t* connection, xcb_window_t window, uint32_t rgb, Spot& spot) {
     const Owned<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr), &std::free);
     if (!geometry) {
-        return 1;
+        return false;
     }
     const Owned<xcb_get_image_reply_t> image(
         xcb_get_image_reply(connection,
@@ -58,7 +66,7 @@ int findColour(xcb_connection_t* connection, xcb_window_t window, uint32_t rgb) 
                             nullptr),
         &std::free);
     if (!image || image->depth < 24) {
-        return 1;
+        return false;
     }
     const int width = geometry->width;
     const int height = geometry->height;
@@ -93,6 +101,16 @@ int findColour(xcb_connection_t* connection, xcb_window_t window, uint32_t rgb) 
         }
     }
     if (bottom < 0) {
+        return false;
+    }
+    spot = {(left + right) / 2, (top + bottom) / 2};
+    return true;
+}
+
+// Prints "x y", the screen position of the colour's lowest group of pixels in the window.
+int findColour(xcb_connection_t* connection, xcb_window_t window, uint32_t rgb) {
+    Spot spot;
+    if (!locateColour(connection, window, rgb, spot)) {
         return 1;
     }
     const Owned<xcb_translate_coordinates_reply_t> origin(
@@ -105,7 +123,7 @@ int findColour(xcb_connection_t* connection, xcb_window_t window, uint32_t rgb) 
     if (!origin) {
         return 1;
     }
-    std::printf("%d %d\n", origin->dst_x + (left + right) / 2, origin->dst_y + (top + bottom) / 2);
+    std::printf("%d %d\n", origin->dst_x + spot.x, origin->dst_y + spot.y);
     return 0;
 }
 
@@ -132,7 +150,8 @@ int main(int argc, char* argv[]) {
         return status;
     }
     if (argc < 5) {
-        std::fprintf(stderr, "usage: %s <instance> <minimum width> <x> <y> [timeout seconds]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <instance> <minimum width> <x> <y> [timeout seconds] [rrggbb]\n",
+                     argv[0]);
         return 2;
     }
     const std::string instance = argv[1];
@@ -140,6 +159,8 @@ int main(int argc, char* argv[]) {
     const auto x = int16_t(std::atoi(argv[3]));
     const auto y = int16_t(std::atoi(argv[4]));
     const double timeout = (argc > 5 ? std::atof(argv[5]) : 20.0) * 1000;
+    const bool waitsForFinish = argc > 6;
+    const auto finishedColour = uint32_t(waitsForFinish ? std::strtoul(argv[6], nullptr, 16) : 0);
 
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
@@ -173,6 +194,18 @@ int main(int argc, char* argv[]) {
     // no drawing after its mapping is missed.
     std::map<xcb_window_t, Watched> windows;
     double mappedAt = 0;
+    double paintedAt = 0;
+    double lookedAt = 0;
+    // Whether the finished content shows in the window: looked for once the queue holds no more events,
+    // so that one look serves a batch of drawing; timed at the look's request.
+    const auto finishedIn = [&](xcb_window_t window) {
+        while (xcb_generic_event_t* pending = xcb_poll_for_event(connection)) {
+            std::free(pending);
+        }
+        lookedAt = nowMilliseconds();
+        Spot spot;
+        return locateColour(connection, window, finishedColour, spot);
+    };
     while (nowMilliseconds() - click < timeout) {
         xcb_generic_event_t* event = waitForEvent(connection, 200);
         if (!event) {
@@ -216,8 +249,15 @@ int main(int argc, char* argv[]) {
             const auto found = windows.find(damaged->drawable);
             if (found != windows.end() && found->second.mapped) {
                 found->second.paintedArea += double(damaged->area.width) * damaged->area.height;
-                if (found->second.paintedArea >= found->second.area) {
-                    std::printf("%.3f %.3f\n", mappedAt - click, at - click);
+                if (paintedAt == 0 && found->second.paintedArea >= found->second.area) {
+                    paintedAt = at;
+                }
+                if (paintedAt != 0 && (!waitsForFinish || finishedIn(damaged->drawable))) {
+                    std::printf("%.3f %.3f", mappedAt - click, paintedAt - click);
+                    if (waitsForFinish) {
+                        std::printf(" %.3f", lookedAt - click);
+                    }
+                    std::printf("\n");
                     std::free(event);
                     xcb_disconnect(connection);
                     return 0;

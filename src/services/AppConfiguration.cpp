@@ -28,10 +28,15 @@ QCoro::Task<AppConfiguration> AppConfiguration::load(SecretStore& keychainServic
                                                      const SettingsStore& settingsStore) {
     AppConfiguration configuration;
     configuration.clickUpToken = co_await readSecret(keychainService, KeychainItem::clickUpAPIToken);
-    configuration.toolsWSToken = co_await readSecret(keychainService, KeychainItem::toolsWSToken);
     configuration.teamId = settingsStore.teamId();
     configuration.toolsUrl = settingsStore.toolsUrl();
     configuration.userKey = settingsStore.userKey();
+    // Without an address and a user key the Tools token configures nothing, and it is then mostly
+    // absent: the store does not hold an absent item, so each refresh would ask the Secret Service for
+    // it again over D-Bus (a round trip through two D-Bus clients, a dozen wake-ups a minute).
+    if (!configuration.toolsUrl.isEmpty() && !configuration.userKey.isEmpty()) {
+        configuration.toolsWSToken = co_await readSecret(keychainService, KeychainItem::toolsWSToken);
+    }
     configuration.silentModeEnd = settingsStore.silentModeEnd();
     configuration.lightMode = settingsStore.lightMode();
     configuration.disableTimerWarning = settingsStore.disableTimerWarning();

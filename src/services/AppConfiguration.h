@@ -28,7 +28,8 @@ struct AppConfiguration {
     // sign-in does not count.
     bool isToolsConfigured() const;
 
-    // Reads the two secrets (unreadable counts as absent) and then the settings. Never throws.
+    // Reads the ClickUp token, the settings and, when both the Tools address and user key are set, the
+    // Tools token (absent otherwise); an unreadable secret counts as absent. Never throws.
     static QCoro::Task<AppConfiguration> load(SecretStore& keychainService,
                                               const SettingsStore& settingsStore);
 

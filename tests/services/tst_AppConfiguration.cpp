@@ -60,6 +60,39 @@ private Q_SLOTS:
         QVERIFY(!loaded.value->isClickUpConfigured());
     }
 
+    // Without an address and a user key the Tools token is not asked for: the Secret Service answers
+    // an absent item over D-Bus at every refresh, which woke the idle application each minute.
+    void toolsTokenIsReadOnlyWithAnAddressAndAUserKey_data() {
+        QTest::addColumn<QString>("toolsUrl");
+        QTest::addColumn<QString>("userKey");
+        QTest::addColumn<bool>("read");
+        const QString url = QStringLiteral("https://tools.example/");
+        QTest::newRow("both") << url << "jdoe" << true;
+        QTest::newRow("no Tools address") << QString() << "jdoe" << false;
+        QTest::newRow("no user key") << url << QString() << false;
+        QTest::newRow("neither (the defaults)") << QString() << QString() << false;
+    }
+
+    void toolsTokenIsReadOnlyWithAnAddressAndAUserKey() {
+        QFETCH(QString, toolsUrl);
+        QFETCH(QString, userKey);
+        QFETCH(bool, read);
+        InMemoryKeychain keychain;
+        keychain.putItem(KeychainItem::clickUpAPIToken, onHeap(u"pk_123"));
+        keychain.putItem(KeychainItem::toolsWSToken, onHeap(u"ws-token"));
+        SettingsFileService settings(settingsFile());
+        settings.setTeamId(QStringLiteral("9001"));
+        settings.setToolsUrl(toolsUrl);
+        settings.setUserKey(userKey);
+
+        const auto loaded = awaitTask(AppConfiguration::load(keychain, settings));
+        QVERIFY(loaded.value);
+        QCOMPARE(keychain.getCount(), read ? 2 : 1);
+        QCOMPARE(loaded.value->toolsWSToken, read ? std::optional(QStringLiteral("ws-token")) : std::nullopt);
+        QCOMPARE(loaded.value->clickUpToken, std::optional(QStringLiteral("pk_123")));
+        QCOMPARE(loaded.value->isToolsConfigured(), read);
+    }
+
     void configured_data() {
         QTest::addColumn<QVariant>("clickUpToken"); // invalid: absent
         QTest::addColumn<QString>("teamId");

@@ -79,6 +79,9 @@ private Q_SLOTS:
     // missing is looked up again at every refresh, so a token stored meanwhile by another program
     // (secret-tool, Seahorse, a restored keyring) is picked up.
     void secretsFoundAreHeldAndMissingOnesLookedUpAgain() {
+        // With a Tools address and user key, the refresh asks for the Tools token too.
+        m_fixture->settings.setToolsUrl(QStringLiteral("https://tools.example.com/"));
+        m_fixture->settings.setUserKey(QStringLiteral("user-key"));
         FakeSecretStore store;
         store.values.insert(KeychainItem::clickUpAPIToken, heapText("pk_81234567_HELD"));
         const std::unique_ptr<AppState> state = makeState(store);
@@ -150,7 +153,7 @@ private Q_SLOTS:
         state->setIsPopoverVisible(false);
         state->setIsPopoverVisible(true);
         refresh(*state);
-        QCOMPARE(store.reads(), 4); // the token and the absent Tools token
+        QCOMPARE(store.reads(), 3); // the token; without a Tools address the Tools token is not asked
         QCOMPARE(state->keychainAccess(), SecretStore::Access::available);
         QCOMPARE(idleTitle(view), QStringLiteral("No Timer Running"));
         QCOMPARE(m_fixture->clickUp.callCount(FakeClickUpAPI::getCurrentTimerOp), 1);
