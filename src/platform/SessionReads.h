@@ -62,6 +62,11 @@ public:
         });
         state->running = done;
         state->runningKey = key;
+        if (done.isFinished()) {
+            // The read had ended before then() was called: the bookkeeping above ran inside it, on this
+            // thread, before the read was marked running; nothing is running any more.
+            state->running.reset();
+        }
         Answer answered = co_await done;
         co_return answered;
     }
