@@ -14,6 +14,8 @@
 // 1 MiB error 15-66 / 5-18; AI tab 1 MiB error 14-50 / 5-10. What remains of the 5 MB cases is the
 // GUI thread's readAll of the body (HttpReply::read): up to 50 ms of page faults when the reply
 // arrived in many pieces, 1 ms when in one.
+// At load 8-9 (Release build, 8 cores): short summary 11 / 7; 5 MB prose 26 / 21; 5 MB one run
+// 25 / 19; short error 11 / 4; 1 MiB error 12 / 6; AI tab short error 12 / 9, 1 MiB error 14 / 8.
 #include "support/FakeHttpServer.h"
 #include "support/InMemoryKeychain.h"
 #include "support/TestSettings.h"
