@@ -119,9 +119,11 @@ QCoro::Task<std::optional<QString>> SecretServiceLookup::removeUnlocked(QString 
     }
     std::optional<QString> failed;
     const QVariantList noArguments;
+    const QString itemInterface = QStringLiteral("org.freedesktop.Secret.Item");
+    const QString deleteMethod = QStringLiteral("Delete");
     for (const QDBusObjectPath& item : pathsAt(found, 0)) {
-        const QDBusMessage deleted = co_await call(item.path(), QStringLiteral("org.freedesktop.Secret.Item"),
-                                                   QStringLiteral("Delete"), noArguments);
+        const QString itemPath = item.path();
+        const QDBusMessage deleted = co_await call(itemPath, itemInterface, deleteMethod, noArguments);
         if (deleted.type() != QDBusMessage::ReplyMessage) {
             failed = failure(deleted).status;
         }
@@ -131,8 +133,8 @@ QCoro::Task<std::optional<QString>> SecretServiceLookup::removeUnlocked(QString 
 
 QCoro::Task<SecretServiceLookup::Result> SecretServiceLookup::unlock(QList<QDBusObjectPath> items) {
     const QVariantList unlockArguments{QVariant::fromValue(items)};
-    const QDBusMessage unlocked =
-        co_await call(servicePath, serviceInterface, QStringLiteral("Unlock"), unlockArguments);
+    const QString unlockMethod = QStringLiteral("Unlock");
+    const QDBusMessage unlocked = co_await call(servicePath, serviceInterface, unlockMethod, unlockArguments);
     if (!isReply(unlocked, 2)) {
         co_return failure(unlocked);
     }
@@ -146,8 +148,8 @@ QCoro::Task<SecretServiceLookup::Result> SecretServiceLookup::unlock(QList<QDBus
     bus.connect(secretsService, prompt, promptInterface, completedSignal, this, slot);
     auto completed = qCoro(this, &SecretServiceLookup::promptCompleted); // listens from here on
     const QVariantList promptArguments{QString()};                       // no window of ours to put it above
-    const QDBusMessage shown =
-        co_await call(prompt, promptInterface, QStringLiteral("Prompt"), promptArguments);
+    const QString promptMethod = QStringLiteral("Prompt");
+    const QDBusMessage shown = co_await call(prompt, promptInterface, promptMethod, promptArguments);
     std::optional<bool> dismissed;
     if (shown.type() == QDBusMessage::ReplyMessage) {
         dismissed = co_await std::move(completed);
@@ -163,15 +165,15 @@ QCoro::Task<SecretServiceLookup::Result> SecretServiceLookup::unlock(QList<QDBus
 
 QCoro::Task<SecretServiceLookup::Result> SecretServiceLookup::secretOf(QList<QDBusObjectPath> items) {
     const QVariantList openArguments{QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))};
-    const QDBusMessage opened =
-        co_await call(servicePath, serviceInterface, QStringLiteral("OpenSession"), openArguments);
+    const QString openMethod = QStringLiteral("OpenSession");
+    const QDBusMessage opened = co_await call(servicePath, serviceInterface, openMethod, openArguments);
     if (!isReply(opened, 2)) {
         co_return failure(opened);
     }
     const QDBusObjectPath session = qdbus_cast<QDBusObjectPath>(opened.arguments().at(1));
     const QVariantList getArguments{QVariant::fromValue(items), QVariant::fromValue(session)};
-    const QDBusMessage secrets =
-        co_await call(servicePath, serviceInterface, QStringLiteral("GetSecrets"), getArguments);
+    const QString getMethod = QStringLiteral("GetSecrets");
+    const QDBusMessage secrets = co_await call(servicePath, serviceInterface, getMethod, getArguments);
     // The plain session holds nothing worth waiting for: closed without awaiting the reply.
     QDBusConnection::sessionBus().send(QDBusMessage::createMethodCall(
         secretsService, session.path(), QStringLiteral("org.freedesktop.Secret.Session"),
