@@ -31,7 +31,9 @@ std::vector<quint32> values(xcb_connection_t* connection, xcb_get_property_cooki
         return {};
     }
     std::vector<quint32> out(size_t(xcb_get_property_value_length(reply.get()) / 4));
-    std::memcpy(out.data(), xcb_get_property_value(reply.get()), out.size() * 4);
+    if (!out.empty()) { // an empty property has no bytes to copy (and no buffer to copy into)
+        std::memcpy(out.data(), xcb_get_property_value(reply.get()), out.size() * 4);
+    }
     return out;
 }
 

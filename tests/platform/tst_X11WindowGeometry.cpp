@@ -126,8 +126,15 @@ private Q_SLOTS:
         geometry = X11WindowGeometry::read(d.connection(), d.root(), client);
         QVERIFY(geometry && !geometry->maximized && geometry->fullscreen);
 
-        // A top-level window without any of the properties: its place alone.
+        // A top-level window without any of the properties, or with them set empty (as a window
+        // manager clears its state): its place alone.
         const xcb_window_t plain = d.window(d.root(), 7, 9, 50, 60);
+        geometry = X11WindowGeometry::read(d.connection(), d.root(), plain);
+        QVERIFY(geometry);
+        QCOMPARE(*geometry, (WindowGeometry{QRect(7, 9, 50, 60), {}, {}, false, false}));
+        d.set(plain, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {});
+        d.set(plain, "_GTK_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {});
+        d.set(plain, "_NET_WM_STATE", XCB_ATOM_ATOM, {});
         geometry = X11WindowGeometry::read(d.connection(), d.root(), plain);
         QVERIFY(geometry);
         QCOMPARE(*geometry, (WindowGeometry{QRect(7, 9, 50, 60), {}, {}, false, false}));
