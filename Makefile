@@ -1,6 +1,7 @@
 # Pendlow: the two commands of the README.
 #   make run   installs what is missing, builds and starts the tray application
-#   make test  installs what is missing, checks formatting and layers, builds and runs every test,
+#   make test  installs what is missing, checks formatting, layers (and that services hold no
+#              QPointer) and function lengths, builds and runs every test,
 #              then builds the suite again with AddressSanitizer and UndefinedBehaviorSanitizer and
 #              runs it once more
 #   make install  builds, then installs the binaries, the desktop file and the icon under PREFIX
@@ -48,6 +49,7 @@ install: build
 test: test-deps
 	@scripts/check-format.sh
 	@scripts/check-layers.sh
+	@python3 scripts/long-functions.py
 	@$(MAKE) --no-print-directory test-plain
 	@$(MAKE) --no-print-directory test-sanitizers
 

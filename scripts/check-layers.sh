@@ -11,6 +11,9 @@
 #     widgets take plain data, and the ClickUp rows shared by several windows live in ui/clickup.
 # A folder not in the lists is treated as the highest of its layer, so a new one is caught by its
 # neighbours until it gets its place here. Every offending include is printed as file:line.
+# It also fails when a file under src/services names QPointer: services hold none (a service that may
+# be destroyed while its coroutine waits ends that coroutine through attempt()/owned(), whose guard
+# lives in core/Attempt.h); each such line is printed as file:line too.
 # Usage: scripts/check-layers.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +24,7 @@ ui_areas=(kit clickup alerts dayplan menubar reports settings)
 files=$(git ls-files --cached --others --exclude-standard -- 'src/*.cpp' 'src/*.h' | while read -r f; do [ -f "$f" ] && echo "$f"; done)
 [ -z "$files" ] && exit 0
 
+status=0
 # One pass over every include line ("file:line:text") in awk.
 # shellcheck disable=SC2086
 grep -n '^[[:space:]]*#[[:space:]]*include' $files | awk -v services="${service_areas[*]}" -v uis="${ui_areas[*]}" '
@@ -78,4 +82,17 @@ END {
         print "check-layers: " failures " include(s) against the layering (docs/architecture.md)" > "/dev/stderr"
         exit 1
     }
-}'
+}' || status=1
+
+service_files=$(grep '^src/services/' <<<"$files" || true)
+if [ -n "$service_files" ]; then
+    # shellcheck disable=SC2086
+    pointers=$(grep -n -w 'QPointer' $service_files || true)
+    if [ -n "$pointers" ]; then
+        awk -F: '{ print $1 ":" $2 ": services hold no QPointer (attempt()/owned() end their coroutines)" }' \
+            <<<"$pointers" >&2
+        echo "check-layers: $(wc -l <<<"$pointers") QPointer line(s) in services (docs/architecture.md)" >&2
+        status=1
+    fi
+fi
+exit $status

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The layering check: a tree that keeps the rules passes; each kind of offending include fails the
-# check and is reported with its file and line.
+# The layering check: a tree that keeps the rules passes; each kind of offending include, and a QPointer
+# in services, fails the check and is reported with its file and line.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 script="$here/../../scripts/check-layers.sh"
@@ -21,7 +21,7 @@ make_tree() { # make_tree <dir>: a small tree that keeps every rule
     printf '#include "core/Log.h"\n#include <QWidget>\n' >"$dir/src/ui/kit/Row.h"
     printf '#include "services/clickup/Client.h"\n#include "ui/kit/Row.h"\n' >"$dir/src/ui/clickup/Badge.h"
     printf '#include "services/State.h"\n#include "ui/clickup/Badge.h"\n' >"$dir/src/ui/menubar/Popover.h"
-    printf '#include "ui/menubar/Popover.h"\n' >"$dir/src/app/App.cpp"
+    printf '#include "ui/menubar/Popover.h"\n#include <QPointer>\n' >"$dir/src/app/App.cpp"
     printf '#include "platform/Tray.h"\n' >"$dir/src/web/main.cpp"
     git -C "$dir" init -q
 }
@@ -67,4 +67,9 @@ expect_refused kit_uses_service_area src/ui/kit/Bad.h '#include "services/clicku
     'ui/kit includes services: "services/clickup/Client.h"'
 expect_refused web_uses_services src/web/Bad.cpp '#include "services/State.h"\n' \
     'the web helper may include core and platform only'
+expect_refused qpointer_in_service src/services/tools/Guarded.cpp \
+    '#include "services/tools/Planning.h"\n\nvoid f(QObject* o) {\n    QPointer<QObject> alive(o);\n}\n' \
+    'src/services/tools/Guarded.cpp:4: services hold no QPointer'
+expect_refused qpointer_header_in_service src/services/clickup/Guarded.h '#pragma once\n#include <QPointer>\n' \
+    'src/services/clickup/Guarded.h:2: services hold no QPointer'
 echo "check-layers: all cases as expected"
