@@ -1,5 +1,7 @@
 #include "core/Error.h"
 
+#include "core/WorkAbandoned.h"
+
 const char* Error::what() const noexcept {
     m_what = description().toUtf8();
     return m_what.constData();
@@ -27,6 +29,8 @@ QString Error::describe(std::exception_ptr error) {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
         return describe(e);
+    } catch (const WorkAbandoned& abandoned) {
+        return QString::fromUtf8(abandoned.what());
     } catch (...) {
         return QStringLiteral("Unknown error");
     }

@@ -20,7 +20,8 @@ public:
 
     // The user-facing text of any exception: description() for ours, what() for the others.
     static QString describe(const std::exception& error);
-    // The same for an exception in flight (inside a catch block) or captured in a pointer.
+    // The same for an exception in flight (inside a catch block) or captured in a pointer, WorkAbandoned
+    // (no std::exception) included.
     static QString describe(std::exception_ptr error);
     // The log's text of any exception: logDescription() for ours, what() for the others.
     static QString describeForLog(const std::exception& error);

@@ -73,6 +73,17 @@ private:
     QString m_failure;
     QString m_relayed;
 };
+
+// Awaits a worker's work the way code that turns every standard failure into a text would.
+QCoro::Task<QString> describingFailures(Worker* worker, Gate* gate, QString name, int* handled) {
+    try {
+        QString value = co_await worker->fetchOrThrow(gate, std::move(name));
+        co_return value;
+    } catch (const std::exception& error) {
+        ++*handled;
+        co_return Error::describe(error);
+    }
+}
 } // namespace
 
 class AttemptTest : public QObject {
@@ -175,6 +186,39 @@ private Q_SLOTS:
         QVERIFY(outcome.errorAs<WorkAbandoned>().has_value());
         QCOMPARE(steps, 0);
         QCOMPARE(relay.relayed(), QString());
+    }
+
+    // WorkAbandoned is no std::exception: a handler of the standard failures takes the work's own failure
+    // but lets the abandonment pass, so nothing after it runs for a dead object; Error::describe still
+    // names it.
+    void aStandardHandlerLetsTheAbandonmentPass_data() {
+        QTest::addColumn<bool>("ownerGone");
+        QTest::newRow("the owner lives, the work fails") << false;
+        QTest::newRow("the owner is gone") << true;
+    }
+
+    void aStandardHandlerLetsTheAbandonmentPass() {
+        QFETCH(bool, ownerGone);
+        Gate gate;
+        int steps = 0;
+        int handled = 0;
+        auto worker = std::make_unique<Worker>(&steps);
+        QCoro::Task<QString> task = describingFailures(worker.get(), &gate, onHeap(u"plan.json"), &handled);
+        if (ownerGone) {
+            worker.reset();
+        }
+        gate.open(true);
+
+        const TaskOutcome<QString> outcome = awaitTask(std::move(task));
+        QVERIFY(outcome.finished);
+        QCOMPARE(steps, 0);
+        QCOMPARE(handled, ownerGone ? 0 : 1);
+        QCOMPARE(outcome.errorAs<WorkAbandoned>().has_value(), ownerGone);
+        if (ownerGone) {
+            QCOMPARE(outcome.errorDescription(), QStringLiteral("the work's owner is gone"));
+        } else {
+            QVERIFY(outcome.value->contains(QStringLiteral("plan.json")));
+        }
     }
 
     void aCallbackRunsOnlyWhileItsObjectLives() {
