@@ -7,8 +7,22 @@
 #include <algorithm>
 
 namespace {
+using Entries = QList<PlannedTimeEntry>;
+
 bool isPending(SyncStatus status) {
     return status == SyncStatus::local || status == SyncStatus::modified || status == SyncStatus::deleted;
+}
+
+// The first entry with the id changed; false when none has it.
+template <typename Change>
+bool changeFirst(Entries& entries, const QUuid& id, Change change) {
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [&id](const PlannedTimeEntry& entry) { return entry.id == id; });
+    if (found == entries.end()) {
+        return false;
+    }
+    change(*found);
+    return true;
 }
 } // namespace
 
@@ -50,20 +64,15 @@ QSet<QString> DayPlanStore::linkedClickUpIds() const {
 }
 
 template <typename Change>
-void DayPlanStore::changeListed(const QUuid& id, Change change, ListOrder order) {
-    if (!find(id)) {
+void DayPlanStore::write(const QDateTime& day, Change change) {
+    Entries stored = m_files.loadEntries(day);
+    if (!change(stored)) {
         return;
     }
-    QList<PlannedTimeEntry> entries = m_entries;
-    for (PlannedTimeEntry& stored : entries) {
-        if (stored.id == id) {
-            change(stored);
-        }
-    }
-    if (order == ListOrder::byStart) {
-        DayPlanningStorageService::sortByStart(entries);
-    }
-    setEntries(std::move(entries));
+    m_files.saveEntries(stored, day);
+    Entries listed = m_entries;
+    change(listed);
+    setEntries(std::move(listed));
 }
 
 void DayPlanStore::load(const QDateTime& day) {
@@ -80,24 +89,30 @@ void DayPlanStore::load(const QDateTime& day) {
 }
 
 void DayPlanStore::add(const PlannedTimeEntry& entry) {
-    m_files.addEntry(entry, m_day);
-    QList<PlannedTimeEntry> entries = m_entries;
-    entries.append(entry);
-    DayPlanningStorageService::sortByStart(entries);
-    setEntries(std::move(entries));
+    write(m_day, [&entry](Entries& entries) {
+        entries.append(entry);
+        DayPlanningStorageService::sortByStart(entries);
+        return true;
+    });
 }
 
 void DayPlanStore::replace(const PlannedTimeEntry& entry) {
-    m_files.updateEntry(entry, m_day);
-    changeListed(
-        entry.id, [&entry](PlannedTimeEntry& stored) { stored = entry; }, ListOrder::byStart);
+    write(m_day, [&entry](Entries& entries) {
+        if (!changeFirst(entries, entry.id, [&entry](PlannedTimeEntry& stored) { stored = entry; })) {
+            return false;
+        }
+        DayPlanningStorageService::sortByStart(entries);
+        return true;
+    });
 }
 
 void DayPlanStore::markDeleted(const QUuid& id) {
-    m_files.markEntryDeleted(id, m_day);
-    changeListed(id, [](PlannedTimeEntry& stored) {
-        stored.syncStatus = SyncStatus::deleted;
-        stored.modifiedAt = Clock::now();
+    const QDateTime now = Clock::now();
+    write(m_day, [&id, &now](Entries& entries) {
+        return changeFirst(entries, id, [&now](PlannedTimeEntry& stored) {
+            stored.syncStatus = SyncStatus::deleted;
+            stored.modifiedAt = now;
+        });
     });
 }
 
@@ -106,27 +121,31 @@ void DayPlanStore::remove(const QUuid& id) {
 }
 
 void DayPlanStore::markSynced(const QUuid& id, const QString& clickUpEntryId, const QDateTime& day) {
-    m_files.markEntrySynced(id, clickUpEntryId, day);
-    changeListed(id, [&clickUpEntryId](PlannedTimeEntry& stored) {
-        stored.clickUpEntryId = clickUpEntryId;
-        stored.syncStatus = SyncStatus::synced;
-        stored.modifiedAt = Clock::now();
+    const QDateTime now = Clock::now();
+    write(day, [&id, &clickUpEntryId, &now](Entries& entries) {
+        return changeFirst(entries, id, [&clickUpEntryId, &now](PlannedTimeEntry& stored) {
+            stored.clickUpEntryId = clickUpEntryId;
+            stored.syncStatus = SyncStatus::synced;
+            stored.modifiedAt = now;
+        });
     });
 }
 
 void DayPlanStore::unlink(const QUuid& id, const QDateTime& day) {
-    m_files.unlinkEntry(id, day);
-    changeListed(id, [](PlannedTimeEntry& stored) {
-        stored.clickUpEntryId.reset();
-        stored.syncStatus = SyncStatus::local;
-        stored.modifiedAt = Clock::now();
+    const QDateTime now = Clock::now();
+    write(day, [&id, &now](Entries& entries) {
+        return changeFirst(entries, id, [&now](PlannedTimeEntry& stored) {
+            stored.clickUpEntryId.reset();
+            stored.syncStatus = SyncStatus::local;
+            stored.modifiedAt = now;
+        });
     });
 }
 
 void DayPlanStore::remove(const QUuid& id, const QDateTime& day) {
-    m_files.removeEntry(id, day);
-    QList<PlannedTimeEntry> entries = m_entries;
-    if (entries.removeIf([&id](const PlannedTimeEntry& stored) { return stored.id == id; }) > 0) {
-        setEntries(std::move(entries));
-    }
+    // Written also when the day's plan does not hold the entry (an empty plan when there was no file).
+    write(day, [&id](Entries& entries) {
+        entries.removeIf([&id](const PlannedTimeEntry& stored) { return stored.id == id; });
+        return true;
+    });
 }

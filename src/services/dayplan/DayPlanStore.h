@@ -11,9 +11,11 @@
 
 class DayPlanningStorageService;
 
-// The one owner of the shown day's plan: its planned entries and the day's plan file. Every change
-// writes the file first (through DayPlanningStorageService) and then sets the list, so that the
-// list always shows what the file holds; a write that fails throws PlanFileError and leaves the list
+// The one owner of the shown day's plan: its planned entries and the day's plan file, and the one
+// writer of a change to a plan. Every change is made to the day's file, read afresh (through
+// DayPlanningStorageService), and written back first, and then made to the list the same way, so
+// that the list always shows what the file holds; a change that finds nothing to change (an id the
+// file does not hold) writes nothing, and a write that fails throws PlanFileError and leaves the list
 // as it was. The day-planning state reads the list and makes the window's changes here; the sync
 // makes its own here too, naming the day it started on (the list changes only while it still holds
 // the entry). GUI thread only.
@@ -65,10 +67,11 @@ Q_SIGNALS:
     void entriesChanged();
 
 private:
-    enum class ListOrder { kept, byStart };
-    // The list set anew with the listed entry of the id changed; byStart puts it back in start order.
+    // Makes the change to the day's file and writes it, then to the list. change(entries) alters the
+    // list it is given and says whether there is anything to write; it is the same for both, so the
+    // list changes only where it holds what the file held (not at all for another day's entries).
     template <typename Change>
-    void changeListed(const QUuid& id, Change change, ListOrder order = ListOrder::kept);
+    void write(const QDateTime& day, Change change);
     void setEntries(QList<PlannedTimeEntry> entries);
 
     DayPlanningStorageService& m_files;

@@ -1,7 +1,6 @@
 #include "services/dayplan/DayPlanningStorageService.h"
 
 #include "core/AppPaths.h"
-#include "core/Clock.h"
 #include "core/DecodingError.h"
 #include "core/JsonReader.h"
 #include "core/Log.h"
@@ -98,69 +97,4 @@ void DayPlanningStorageService::saveEntries(const QList<PlannedTimeEntry>& entri
     }
     Log::debug(u"Saved "_s + QString::number(entries.size()) + u" planned entries for "_s + dayKey(day),
                Log::Category::general);
-}
-
-void DayPlanningStorageService::addEntry(const PlannedTimeEntry& entry, const QDateTime& day) const {
-    QList<PlannedTimeEntry> entries = loadEntries(day);
-    entries.append(entry);
-    sortByStart(entries);
-    saveEntries(entries, day);
-}
-
-void DayPlanningStorageService::updateEntry(const PlannedTimeEntry& entry, const QDateTime& day) const {
-    QList<PlannedTimeEntry> entries = loadEntries(day);
-    const auto found = std::find_if(entries.begin(), entries.end(), [&entry](const PlannedTimeEntry& stored) {
-        return stored.id == entry.id;
-    });
-    if (found == entries.end()) {
-        return;
-    }
-    *found = entry;
-    sortByStart(entries);
-    saveEntries(entries, day);
-}
-
-void DayPlanningStorageService::removeEntry(const QUuid& id, const QDateTime& day) const {
-    QList<PlannedTimeEntry> entries = loadEntries(day);
-    entries.removeIf([&id](const PlannedTimeEntry& stored) { return stored.id == id; });
-    saveEntries(entries, day);
-}
-
-void DayPlanningStorageService::markEntrySynced(const QUuid& id, const QString& clickUpEntryId,
-                                                const QDateTime& day) const {
-    QList<PlannedTimeEntry> entries = loadEntries(day);
-    const auto found = std::find_if(entries.begin(), entries.end(),
-                                    [&id](const PlannedTimeEntry& stored) { return stored.id == id; });
-    if (found == entries.end()) {
-        return;
-    }
-    found->syncStatus = SyncStatus::synced;
-    found->clickUpEntryId = clickUpEntryId;
-    found->modifiedAt = Clock::now();
-    saveEntries(entries, day);
-}
-
-void DayPlanningStorageService::markEntryDeleted(const QUuid& id, const QDateTime& day) const {
-    QList<PlannedTimeEntry> entries = loadEntries(day);
-    const auto found = std::find_if(entries.begin(), entries.end(),
-                                    [&id](const PlannedTimeEntry& stored) { return stored.id == id; });
-    if (found == entries.end()) {
-        return;
-    }
-    found->syncStatus = SyncStatus::deleted;
-    found->modifiedAt = Clock::now();
-    saveEntries(entries, day);
-}
-
-void DayPlanningStorageService::unlinkEntry(const QUuid& id, const QDateTime& day) const {
-    QList<PlannedTimeEntry> entries = loadEntries(day);
-    const auto found = std::find_if(entries.begin(), entries.end(),
-                                    [&id](const PlannedTimeEntry& stored) { return stored.id == id; });
-    if (found == entries.end()) {
-        return;
-    }
-    found->syncStatus = SyncStatus::local;
-    found->clickUpEntryId.reset();
-    found->modifiedAt = Clock::now();
-    saveEntries(entries, day);
 }

@@ -10,6 +10,7 @@
 
 #include "core/DecodingError.h"
 #include "core/JsonReader.h"
+#include "services/dayplan/DayPlanStore.h"
 #include "services/dayplan/DayPlanText.h"
 #include "services/dayplan/DayPlanningStorageService.h"
 #include "services/dayplan/DraggableTask.h"
@@ -123,8 +124,9 @@ private Q_SLOTS:
         synced.createdAt = at(day, "08:12").addMSecs(345);
         PlannedTimeEntry local = plannedEntry("Beta", at(day, "11:00"), at(day, "11:15"));
         local.id = QUuid("{7c9e6679-7425-40de-944b-e07fc1f90ae7}");
-        m_store->addEntry(local, at(day, "00:30"));
-        m_store->addEntry(synced, at(day, "00:30"));
+        DayPlanStore plan(*m_store, at(day, "00:30"));
+        plan.add(local);
+        plan.add(synced);
 
         QCOMPARE(QFileInfo(planPath()).fileName(), QString("plan-2025-03-10.json"));
         const QByteArray expected = R"({
@@ -200,14 +202,15 @@ private Q_SLOTS:
         const QDateTime when = at(day, "12:00");
         const PlannedTimeEntry other = plannedEntry("Other", at(day, "14:00"), at(day, "15:00"));
         const QUuid storedId("{0f8fad5b-d9cb-469f-a165-70867728950e}");
+        DayPlanStore plan(*m_store, when);
 
         const QList<std::function<void()>> operations{
             [&] { m_store->loadEntries(when); },
-            [&] { m_store->addEntry(other, when); },
-            [&] { m_store->updateEntry(other, when); },
-            [&] { m_store->removeEntry(storedId, when); },
-            [&] { m_store->markEntrySynced(storedId, "ce-9", when); },
-            [&] { m_store->markEntryDeleted(storedId, when); },
+            [&] { plan.add(other); },
+            [&] { plan.replace(other); },
+            [&] { plan.remove(storedId); },
+            [&] { plan.markSynced(storedId, "ce-9", when); },
+            [&] { plan.markDeleted(storedId); },
         };
         if (readable) {
             const QList<PlannedTimeEntry> entries = m_store->loadEntries(when);
@@ -258,13 +261,12 @@ private Q_SLOTS:
             QVERIFY(QFile::link(m_folder->path() + "/nowhere.json", path));
         }
         const QDateTime when = at(day, "12:00");
+        DayPlanStore plan(*m_store, when);
         QElapsedTimer clock;
         clock.start();
         for (const auto& operation : QList<std::function<void()>>{
                  [&] { m_store->loadEntries(when); },
-                 [&] {
-                     m_store->addEntry(plannedEntry("Other", at(day, "14:00"), at(day, "15:00")), when);
-                 }}) {
+                 [&] { plan.add(plannedEntry("Other", at(day, "14:00"), at(day, "15:00"))); }}) {
             try {
                 operation();
                 QFAIL("a plan that is no regular file within the cap was read");
@@ -287,7 +289,8 @@ private Q_SLOTS:
                                                   QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                                   QFileDevice::ExeOther));
         const QDateTime when = at(day, "12:00");
-        m_store->addEntry(plannedEntry("A", at(day, "09:00"), at(day, "10:00")), when);
+        DayPlanStore plan(*m_store, when);
+        plan.add(plannedEntry("A", at(day, "09:00"), at(day, "10:00")));
         auto mode = [](const QString& path) {
             struct stat status {};
             return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777)
@@ -312,19 +315,20 @@ private Q_SLOTS:
 
     void keepsOrderAndWritesAsTold() {
         const QDateTime when = at(day, "12:00");
+        DayPlanStore plan(*m_store, when);
         // No file: an unknown id in update writes nothing, in remove writes an empty plan.
-        m_store->updateEntry(plannedEntry("X", at(day, "09:00"), at(day, "10:00")), when);
+        plan.replace(plannedEntry("X", at(day, "09:00"), at(day, "10:00")));
         QVERIFY(!QFile::exists(planPath()));
-        m_store->removeEntry(QUuid::createUuid(), when);
+        plan.remove(QUuid::createUuid());
         QVERIFY(QFile::exists(planPath()));
         QCOMPARE(QJsonDocument::fromJson(readFile(planPath())).object().value("entries").toArray().size(), 0);
 
         const PlannedTimeEntry late = plannedEntry("Late", at(day, "15:00"), at(day, "16:00"));
         const PlannedTimeEntry first = plannedEntry("First", at(day, "09:00"), at(day, "10:00"));
         const PlannedTimeEntry second = plannedEntry("Second", at(day, "09:00"), at(day, "09:30"));
-        m_store->addEntry(late, when);
-        m_store->addEntry(first, when);
-        m_store->addEntry(second, when);
+        plan.add(late);
+        plan.add(first);
+        plan.add(second);
         auto names = [&] {
             QStringList list;
             for (const PlannedTimeEntry& entry : m_store->loadEntries(when)) {
@@ -336,8 +340,8 @@ private Q_SLOTS:
 
         // Marking keeps the stored order, even for a later entry moved before the others in memory.
         m_clock->advance(60);
-        m_store->markEntrySynced(late.id, "ce-7", when);
-        m_store->markEntryDeleted(first.id, when);
+        plan.markSynced(late.id, "ce-7", when);
+        plan.markDeleted(first.id);
         QCOMPARE(names(), QString("First:deleted,Second:local,Late:synced"));
         const QList<PlannedTimeEntry> stored = m_store->loadEntries(when);
         QCOMPARE(stored[2].clickUpEntryId, std::optional<QString>("ce-7"));
@@ -347,9 +351,9 @@ private Q_SLOTS:
         PlannedTimeEntry moved = late;
         moved.startTime = at(day, "08:00");
         moved.endTime = at(day, "08:45");
-        m_store->updateEntry(moved, when);
+        plan.replace(moved);
         QCOMPARE(names(), QString("Late:local,First:deleted,Second:local"));
-        m_store->removeEntry(first.id, when);
+        plan.remove(first.id);
         QCOMPARE(names(), QString("Late:local,Second:local"));
     }
 

@@ -28,19 +28,19 @@ using namespace std::chrono_literals;
 namespace {
 const QDate day(2025, 3, 10);
 
-// A store whose next markEntrySynced calls fail as a full disk would, after ClickUp took the entry.
+// A store whose next writes fail as a full disk would: a sync of local entries writes only when
+// ClickUp took an entry.
 class FailingStore : public DayPlanningStorageService {
 public:
     using DayPlanningStorageService::DayPlanningStorageService;
     mutable int failingMarks = 0;
 
-    void markEntrySynced(const QUuid& id, const QString& clickUpEntryId,
-                         const QDateTime& when) const override {
+    void saveEntries(const QList<PlannedTimeEntry>& entries, const QDateTime& when) const override {
         if (failingMarks > 0) {
             --failingMarks;
             throw PlanFileError(PlanFileError::Kind::unwritable, filePath(when), "No space left on device");
         }
-        DayPlanningStorageService::markEntrySynced(id, clickUpEntryId, when);
+        DayPlanningStorageService::saveEntries(entries, when);
     }
 };
 
