@@ -1,6 +1,7 @@
 #include "app/PendlowApp.h"
 #include "core/AppPaths.h"
 #include "core/Log.h"
+#include "core/PoolHandoff.h"
 #include "core/PrivateFile.h"
 #include "platform/TerminationSignals.h"
 
@@ -54,7 +55,15 @@ int main(int argc, char* argv[]) {
     // normally, so the usage day is saved first.
     TerminationSignals terminationSignals({SIGTERM, SIGINT, SIGHUP});
     QObject::connect(&terminationSignals, &TerminationSignals::received, &app, &QCoreApplication::quit);
-    PendlowApp pendlow;
-    pendlow.launch();
-    return app.exec();
+    int status = 0;
+    {
+        PendlowApp pendlow;
+        pendlow.launch();
+        status = app.exec();
+    }
+    // The application's objects are gone (the usage storage waited for its writes); what they handed to
+    // the pools ends now, while the application still takes the resumptions back: nothing of it is left
+    // queued when the application goes.
+    PoolHandoff::drain();
+    return status;
 }

@@ -4,6 +4,7 @@
 #include "core/DecodingError.h"
 #include "core/JsonReader.h"
 #include "core/Log.h"
+#include "core/PoolAwaiter.h"
 #include "core/RequestLimits.h"
 #include "core/SettingsStore.h"
 #include "platform/KeychainItem.h"
@@ -13,17 +14,12 @@
 #include "services/openai/OpenAIError.h"
 #include "services/openai/OpenAIErrorResponse.h"
 
-#include <QCoroFuture>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPromise>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <exception>
 #include <functional>
-#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -38,39 +34,6 @@ bool holdsControlCharacter(const QString& text) {
 
 QString trimmedKey(const std::optional<QString>& stored) {
     return stored ? stored->trimmed() : QString();
-}
-
-// What work on a pool thread gave: its value, or what it threw.
-template <typename T>
-struct PoolResult {
-    std::optional<T> value;
-    std::exception_ptr failure;
-};
-
-// Runs the work on a pool thread and resumes on the caller's with its value, or throws what it threw.
-// A reply body of megabytes is decoded there: Qt's JSON parser needs most of a second for 5 MB that
-// hold escapes (a summary's line breaks), and the big texts it makes are made and freed there too, so
-// neither stalls the event loop.
-template <typename T>
-QCoro::Task<T> onPoolThread(std::function<T()> work) {
-    auto promise = std::make_shared<QPromise<PoolResult<T>>>();
-    QFuture<PoolResult<T>> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
-        PoolResult<T> result;
-        try {
-            result.value = work();
-        } catch (...) {
-            result.failure = std::current_exception();
-        }
-        promise->addResult(std::move(result));
-        promise->finish();
-    });
-    PoolResult<T> result = co_await future;
-    if (result.failure) {
-        std::rethrow_exception(result.failure);
-    }
-    co_return std::move(*result.value);
 }
 
 // The summary in a 2xx reply's body, as summarize returns it.
@@ -203,11 +166,13 @@ QCoro::Task<HttpReply> OpenAIService::exchange(OpenAIChatRequest chatRequest) {
     if (reply.isSuccess()) {
         co_return reply;
     }
-    // OpenAI explains a failure in its error body: {"error": {"message", "type", "code"}}.
+    // OpenAI explains a failure in its error body: {"error": {"message", "type", "code"}}. A body of
+    // megabytes is decoded on a pool thread: Qt's JSON parser needs most of a second for 5 MB that hold
+    // escapes, and the big texts it makes are made and freed there too, so neither stalls the event loop.
     std::function<std::optional<OpenAIErrorResponse>()> decode = [body = std::move(reply.body)] {
         return errorFrom(body);
     };
-    const std::optional<OpenAIErrorResponse> error = co_await owned(this, onPoolThread(std::move(decode)));
+    const std::optional<OpenAIErrorResponse> error = co_await owned(this, onPool(std::move(decode)));
     if (status == 429) {
         // A 429 is either a rate limit (wait and retry) or an exhausted quota (retrying never helps).
         const bool outOfCredit = error && (error->error.code == u"insufficient_quota"_s ||
@@ -254,7 +219,7 @@ QCoro::Task<QString> OpenAIService::summarize(QString reportText) {
     HttpReply reply = co_await exchange(std::move(request));
     // Read and cut on a pool thread, where the body goes too: only the bounded summary comes back.
     std::function<QString()> read = [body = std::move(reply.body)] { return summaryFrom(body); };
-    const QString summary = co_await onPoolThread(std::move(read));
+    const QString summary = co_await onPool(std::move(read));
     co_return summary;
 }
 

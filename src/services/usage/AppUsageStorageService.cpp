@@ -3,15 +3,16 @@
 #include "core/AppPaths.h"
 #include "core/Clock.h"
 #include "core/DecodingError.h"
+#include "core/DetachedTask.h"
 #include "core/Error.h"
 #include "core/Log.h"
+#include "core/PoolAwaiter.h"
 #include "core/PrivateFile.h"
 #include "core/PrivateFileError.h"
 #include "platform/HeapTrim.h"
 #include "services/usage/UsageDay.h"
 #include "services/usage/UsageDayFile.h"
 #include "services/usage/UsageStorageError.h"
-#include "services/usage/UsageWriteEnds.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,6 @@ qint64 writeDayFile(const QString& path, const AppUsageStorageService::Encoder& 
 AppUsageStorageService::AppUsageStorageService(QString usageDirectory)
     : m_directory(usageDirectory.isEmpty() ? AppPaths::dataRoot() + QStringLiteral("/usage")
                                            : std::move(usageDirectory))
-    , m_writeEnds(std::make_unique<UsageWriteEnds>())
     , m_writer(std::make_unique<QThreadPool>()) {
     // One thread: the writes keep the order they were asked in.
     m_writer->setMaxThreadCount(1);
@@ -205,22 +205,10 @@ void AppUsageStorageService::saveEncodedInBackground(Encoder encode, QDate day, 
     // none after an unreadable one was moved aside).
     m_readable.insert(day);
     m_unreadable.remove(day);
-    UsageWriteEnds* ends = m_writeEnds.get();
-    const quint64 write = ++m_writesAsked;
-    if (context && done) {
-        // Heard through `context`, which Qt disconnects once the context is gone; once only.
-        auto heard = std::make_shared<QMetaObject::Connection>();
-        *heard = QObject::connect(ends, &UsageWriteEnds::ended, context,
-                                  [write, heard, done = std::move(done)](
-                                      quint64 ended, const std::optional<UsageStorageError>& failure) {
-                                      if (ended != write) {
-                                          return;
-                                      }
-                                      QObject::disconnect(*heard);
-                                      done(failure);
-                                  });
-    }
-    m_writer->start([path = filePath(day), encode = std::move(encode), ends, write]() mutable {
+    // Run on the writer thread, where the encoding's copy is let go at once: the list it shared is
+    // the caller's again.
+    std::function<std::optional<UsageStorageError>()> write = [path = filePath(day),
+                                                               encode = std::move(encode)]() mutable {
         std::optional<UsageStorageError> failure;
         qint64 size = 0;
         try {
@@ -230,19 +218,20 @@ void AppUsageStorageService::saveEncodedInBackground(Encoder encode, QDate day, 
         } catch (const std::exception& error) {
             failure = UsageStorageError(UsageStorageError::Kind::unwritable, path, Error::describe(error));
         }
-        // What the encoding read is let go at once: the list it shared is the caller's again.
         encode = nullptr;
         if (size >= trimAfterBytes) {
             // A large file leaves free heap behind in this thread's arena (its piece buffer and the
             // texts made while encoding), which glibc keeps until the next save.
             HeapTrim::releaseFreeMemory();
         }
-        // Back on the storage's thread; the storage waits for this thread before `ends` goes, and an
-        // end still queued then is dropped with it.
-        QMetaObject::invokeMethod(
-            ends, [ends, write, failure = std::move(failure)]() { Q_EMIT ends->ended(write, failure); },
-            Qt::QueuedConnection);
-    });
+        return failure;
+    };
+    QCoro::Task<std::optional<UsageStorageError>> written = onPool(std::move(write), m_writer.get());
+    if (context && done) {
+        // Back on this thread, in the order asked; dropped once the context is gone.
+        whenDone(std::move(written), context, std::move(done),
+                 loggedAs(QStringLiteral("Writing a usage day failed"), Log::Category::storage));
+    }
 }
 
 QList<QDate> AppUsageStorageService::datedFiles() const {

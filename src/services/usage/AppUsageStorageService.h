@@ -17,7 +17,6 @@
 
 class QObject;
 class QThreadPool;
-class UsageWriteEnds;
 
 // Keeps one usage day file per calendar day, "<folder>/yyyy-MM-dd.json" (see UsageDayFile for the
 // format). Operations run on the calling (GUI) thread, but for the writes of saveInBackground; every
@@ -97,9 +96,6 @@ private:
     // file failed to load.
     QSet<QDate> m_readable;
     QHash<QDate, QString> m_unreadable;
-    // Receives the ends of the background writes on the thread that made the storage; declared before
-    // the writer so that it outlives the writer's thread.
-    std::unique_ptr<UsageWriteEnds> m_writeEnds;
-    quint64 m_writesAsked = 0;
+    // The writer thread: a pool of one, so the writes run, and end, in the order asked.
     std::unique_ptr<QThreadPool> m_writer;
 };

@@ -1,1 +1,0 @@
-#include "services/usage/UsageWriteEnds.h"
