@@ -66,7 +66,13 @@ std::function<QString()> behindGate(QSemaphore* gate, QString name) {
     };
 }
 
-enum class Gone { nothing, contextWhileRunning, contextWithResumptionQueued, awaitingCoroutine };
+enum class Gone {
+    nothing,
+    contextWhileRunning,
+    contextAsTheWorkEnds,
+    contextWithResumptionQueued,
+    awaitingCoroutine
+};
 } // namespace
 
 Q_DECLARE_METATYPE(Gone)
@@ -155,6 +161,8 @@ private Q_SLOTS:
         QTest::addColumn<Gone>("gone");
         QTest::newRow("all there: it resumes") << Gone::nothing;
         QTest::newRow("the context goes while the work runs") << Gone::contextWhileRunning;
+        QTest::newRow("the context goes as the work ends (either side of the hand-back)")
+            << Gone::contextAsTheWorkEnds;
         QTest::newRow("the context goes with the resumption queued") << Gone::contextWithResumptionQueued;
         QTest::newRow("the awaiting coroutine is destroyed while the work runs") << Gone::awaitingCoroutine;
     }
@@ -176,6 +184,9 @@ private Q_SLOTS:
             waiting.destroy();
         }
         gate.release();
+        if (gone == Gone::contextAsTheWorkEnds) {
+            context.reset();
+        }
         pool.waitForDone();
         if (gone == Gone::contextWithResumptionQueued) {
             context.reset();
