@@ -3,7 +3,7 @@
 #include "core/DetachedTask.h"
 #include "core/Log.h"
 #include "platform/KeychainError.h"
-#include "platform/SecretServiceLookup.h"
+#include "platform/SecretServiceItems.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
@@ -79,16 +79,16 @@ QCoro::Task<KeychainService::StoreRead> KeychainService::readFromStore(QString k
     case QKeychain::EntryNotFound: {
         // Also what libsecret answers when the user cancelled the unlock prompt; the lookup tells
         // the two apart, and finds the items QtKeychain does not match.
-        SecretServiceLookup lookup;
-        const SecretServiceLookup::Result found = co_await lookup.find(service, key);
+        SecretServiceItems lookup;
+        const SecretServiceItems::Result found = co_await lookup.find(service, key);
         switch (found.outcome) {
-        case SecretServiceLookup::Result::Outcome::found:
+        case SecretServiceItems::Result::Outcome::found:
             co_return decoded(found.secret);
-        case SecretServiceLookup::Result::Outcome::cancelled:
+        case SecretServiceItems::Result::Outcome::cancelled:
             read.outcome = StoreRead::Outcome::cancelled;
             break;
-        case SecretServiceLookup::Result::Outcome::missing:
-        case SecretServiceLookup::Result::Outcome::failed:
+        case SecretServiceItems::Result::Outcome::missing:
+        case SecretServiceItems::Result::Outcome::failed:
             // A lookup that fails adds nothing to what QtKeychain answered.
             read.outcome = StoreRead::Outcome::missing;
             break;
@@ -263,7 +263,7 @@ QCoro::Task<> KeychainService::deleteValue(QString key) {
         // Items of the same name that another program stored without QtKeychain's attributes would be
         // found by the next read: they go too.
         const QString service = m_serviceName;
-        SecretServiceLookup lookup;
+        SecretServiceItems lookup;
         const std::optional<QString> failed = co_await lookup.removeUnlocked(service, key);
         if (failed) {
             debug(QStringLiteral("deleteValue left an item of key '%1': %2").arg(key, *failed));

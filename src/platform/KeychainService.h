@@ -12,7 +12,7 @@
 // The secrets in the desktop's Secret Service (through QtKeychain; no plain-text fallback): one item
 // per name, its service attribute "com.brisvane.Pendlow" and its key the item name. Items are
 // written as QtKeychain writes them; an item it does not find is looked up by the service and the
-// name alone (SecretServiceLookup), so one stored by secret-tool or Seahorse is found too. GUI
+// name alone (SecretServiceItems), so one stored by secret-tool or Seahorse is found too. GUI
 // thread only. Every value read or written is registered with Log::registerSecret.
 //
 // A value found is held in memory and answered from there until this store writes or deletes it,

@@ -1,4 +1,4 @@
-#include "platform/SecretServiceLookup.h"
+#include "platform/SecretServiceItems.h"
 
 #include <QCoroDBus>
 #include <QCoroSignal>
@@ -10,7 +10,7 @@
 
 namespace {
 using StringMap = QMap<QString, QString>;
-using Outcome = SecretServiceLookup::Result::Outcome;
+using Outcome = SecretServiceItems::Result::Outcome;
 
 const QString secretsService = QStringLiteral("org.freedesktop.secrets");
 const QString servicePath = QStringLiteral("/org/freedesktop/secrets");
@@ -58,8 +58,8 @@ std::optional<QByteArray> firstSecret(const QVariant& secrets) {
     return first;
 }
 
-SecretServiceLookup::Result failure(const QDBusMessage& message) {
-    SecretServiceLookup::Result result;
+SecretServiceItems::Result failure(const QDBusMessage& message) {
+    SecretServiceItems::Result result;
     result.status = message.type() == QDBusMessage::ErrorMessage
                         ? QStringLiteral("%1 (%2)").arg(message.errorName(), message.errorMessage())
                         : QStringLiteral("unexpected reply");
@@ -67,23 +67,23 @@ SecretServiceLookup::Result failure(const QDBusMessage& message) {
 }
 } // namespace
 
-SecretServiceLookup::SecretServiceLookup(QObject* parent)
+SecretServiceItems::SecretServiceItems(QObject* parent)
     : QObject(parent) {
     // The attributes go out as a{ss}; without this the call fails to marshal.
     qDBusRegisterMetaType<StringMap>();
 }
 
-void SecretServiceLookup::onPromptCompleted(bool dismissed, const QDBusVariant& result) {
+void SecretServiceItems::onPromptCompleted(bool dismissed, const QDBusVariant& result) {
     Q_UNUSED(result)
     emit promptCompleted(dismissed);
 }
 
-QCoro::Task<QDBusMessage> SecretServiceLookup::search(QMap<QString, QString> attributes) {
+QCoro::Task<QDBusMessage> SecretServiceItems::search(QMap<QString, QString> attributes) {
     return call(servicePath, serviceInterface, QStringLiteral("SearchItems"),
                 QVariantList{QVariant::fromValue(attributes)});
 }
 
-QCoro::Task<SecretServiceLookup::Result> SecretServiceLookup::find(QString server, QString user) {
+QCoro::Task<SecretServiceItems::Result> SecretServiceItems::find(QString server, QString user) {
     const StringMap named{{QStringLiteral("user"), user}, {QStringLiteral("server"), server}};
     const QDBusMessage found = co_await search(named);
     if (!isReply(found, 2)) {
@@ -111,7 +111,7 @@ QCoro::Task<SecretServiceLookup::Result> SecretServiceLookup::find(QString serve
     co_return co_await secretOf(locked);
 }
 
-QCoro::Task<std::optional<QString>> SecretServiceLookup::removeUnlocked(QString server, QString user) {
+QCoro::Task<std::optional<QString>> SecretServiceItems::removeUnlocked(QString server, QString user) {
     const StringMap named{{QStringLiteral("user"), user}, {QStringLiteral("server"), server}};
     const QDBusMessage found = co_await search(named);
     if (!isReply(found, 2)) {
@@ -131,7 +131,7 @@ QCoro::Task<std::optional<QString>> SecretServiceLookup::removeUnlocked(QString 
     co_return failed;
 }
 
-QCoro::Task<SecretServiceLookup::Result> SecretServiceLookup::unlock(QList<QDBusObjectPath> items) {
+QCoro::Task<SecretServiceItems::Result> SecretServiceItems::unlock(QList<QDBusObjectPath> items) {
     const QVariantList unlockArguments{QVariant::fromValue(items)};
     const QString unlockMethod = QStringLiteral("Unlock");
     const QDBusMessage unlocked = co_await call(servicePath, serviceInterface, unlockMethod, unlockArguments);
@@ -146,7 +146,7 @@ QCoro::Task<SecretServiceLookup::Result> SecretServiceLookup::unlock(QList<QDBus
     const QString completedSignal = QStringLiteral("Completed");
     const char* const slot = SLOT(onPromptCompleted(bool, QDBusVariant));
     bus.connect(secretsService, prompt, promptInterface, completedSignal, this, slot);
-    auto completed = qCoro(this, &SecretServiceLookup::promptCompleted); // listens from here on
+    auto completed = qCoro(this, &SecretServiceItems::promptCompleted); // listens from here on
     const QVariantList promptArguments{QString()};                       // no window of ours to put it above
     const QString promptMethod = QStringLiteral("Prompt");
     const QDBusMessage shown = co_await call(prompt, promptInterface, promptMethod, promptArguments);
@@ -163,7 +163,7 @@ QCoro::Task<SecretServiceLookup::Result> SecretServiceLookup::unlock(QList<QDBus
                      *dismissed ? QStringLiteral("unlock prompt dismissed") : QString()};
 }
 
-QCoro::Task<SecretServiceLookup::Result> SecretServiceLookup::secretOf(QList<QDBusObjectPath> items) {
+QCoro::Task<SecretServiceItems::Result> SecretServiceItems::secretOf(QList<QDBusObjectPath> items) {
     const QVariantList openArguments{QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))};
     const QString openMethod = QStringLiteral("OpenSession");
     const QDBusMessage opened = co_await call(servicePath, serviceInterface, openMethod, openArguments);

@@ -18,7 +18,7 @@
 // A matching item that is locked is unlocked through the Secret Service's own prompt, unless an
 // item that QtKeychain matches is locked too: QtKeychain has shown that prompt already, and the user
 // cancelled it. One operation per object; GUI thread.
-class SecretServiceLookup : public QObject {
+class SecretServiceItems : public QObject {
     Q_OBJECT
 
 public:
@@ -29,7 +29,7 @@ public:
         QString status;    // the Secret Service's error, for the log
     };
 
-    explicit SecretServiceLookup(QObject* parent = nullptr);
+    explicit SecretServiceItems(QObject* parent = nullptr);
 
     QCoro::Task<Result> find(QString server, QString user);
     // Deletes the unlocked items so named (locked ones are left: deleting them would prompt). The
