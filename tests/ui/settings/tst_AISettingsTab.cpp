@@ -281,23 +281,7 @@ void AISettingsTabTest::longMessagesStayInTheWindow() {
     rig.press(QStringLiteral("testButton"), &AISettingsTab::testFinished);
     QCOMPARE(rig.result()->message(), message);
 
-    auto* text = rig.result()->findChild<WrappingLabel*>(QStringLiteral("resultText"));
-    QVERIFY(text && text->isVisible());
-    const QStringList lines = text->lines();
-    QVERIFY2(lines.size() >= 2, qPrintable(lines.join(u'|')));
-    QVERIFY(!text->isElided());
-    QCOMPARE(lines.join(QString()).remove(u' '), QString(message).remove(u' '));
-    QCOMPARE(text->toolTip(), message);
-    for (const QString& line : lines) {
-        QVERIFY2(text->fontMetrics().horizontalAdvance(line) <= text->contentsRect().width(),
-                 qPrintable(line));
-    }
-    QVERIFY(text->height() >= lines.size() * text->fontMetrics().lineSpacing());
-    const QRect frame(text->mapTo(&window, QPoint(0, 0)), text->size());
-    QVERIFY2(window.rect().contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                           .arg(frame.x())
-                                                           .arg(frame.y())
-                                                           .arg(frame.width())
-                                                           .arg(frame.height())));
-    QCOMPARE(layoutProblems(&window), QStringList());
+    const auto* text = rig.result()->findChild<WrappingLabel*>(QStringLiteral("resultText"));
+    QVERIFY2(text->lines().size() >= 2, qPrintable(text->lines().join(u'|')));
+    QCOMPARE(rig.resultNotWhole(window, message), QStringList());
 }
