@@ -7,7 +7,6 @@
 
 #include <QCoroFuture>
 #include <QCoroSignal>
-#include <QDBusMetaType>
 #include <QPointer>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -52,9 +51,9 @@ void debug(const QString& message) {
 KeychainService::KeychainService(const QString& serviceName, QObject* parent)
     : QObject(parent)
     , m_serviceName(serviceName) {
-    // The attributes the Secret Service lookup searches by go out as a{ss}; registered here, before
-    // any lookup, so that anyone's string maps marshal from the start.
-    qDBusRegisterMetaType<QMap<QString, QString>>();
+    // The Secret Service's types, registered before any lookup, so that anyone's string maps marshal
+    // from the start.
+    SecretServiceItems::registerTypes();
 }
 
 KeychainService& KeychainService::shared() {
