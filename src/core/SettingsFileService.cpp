@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <cmath>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -199,7 +201,8 @@ void SettingsFileService::setUserKey(const QString& value) {
 }
 
 double SettingsFileService::toolsTokenExpiry() const {
-    return value(QStringLiteral("toolsTokenExpiry")).toDouble();
+    const double expiry = value(QStringLiteral("toolsTokenExpiry")).toDouble();
+    return std::isfinite(expiry) && expiry <= latestTokenExpiry ? expiry : 0;
 }
 
 void SettingsFileService::setToolsTokenExpiry(double value) {
