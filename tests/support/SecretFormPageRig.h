@@ -7,6 +7,7 @@
 #include "ui/settings/SavedConfirmation.h"
 #include "ui/settings/SecretFormPage.h"
 #include "ui/settings/SettingsResultLabel.h"
+#include "ui/settings/SettingsWindow.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -43,6 +44,22 @@ public:
         QSignalSpy done(tab.get(), finished);
         button(name)->click();
         QVERIFY(!done.isEmpty() || done.wait(15000));
+    }
+
+    // Shows the page alone in the settings window, checked to open at 500 x 500 (its narrowest), for
+    // the life of the window returned, which gives the page back to the rig as it goes.
+    std::shared_ptr<SettingsWindow> showInWindow() {
+        Page* page = tab.get();
+        std::shared_ptr<SettingsWindow> window(new SettingsWindow({page}), [page](SettingsWindow* shown) {
+            page->setParent(nullptr);
+            delete shown;
+        });
+        window->show();
+        [&] {
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            QCOMPARE(window->size(), QSize(SettingsWindow::side, SettingsWindow::side));
+        }();
+        return window;
     }
 
     // What keeps the result line from showing `message` whole inside the shown window, one line per

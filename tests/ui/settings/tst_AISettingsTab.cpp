@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <memory>
@@ -270,12 +269,8 @@ void AISettingsTabTest::longMessagesStayInTheWindow() {
     QFETCH(QString, message);
     Rig rig;
     rig.server.route("POST", completions, FakeHttpServer::Response::json(body, status));
-    SettingsWindow window({rig.tab.get()});
-    // The window gives the page back to the rig, which frees it.
-    const auto giveBack = qScopeGuard([&rig] { rig.tab->setParent(nullptr); });
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.size(), QSize(500, 500));
+    const std::shared_ptr<SettingsWindow> window = rig.showInWindow();
+    QVERIFY(!QTest::currentTestFailed());
     rig.load();
     rig.keyField()->setText(onHeap(u"sk-typed"));
     rig.press(QStringLiteral("testButton"), &AISettingsTab::testFinished);
@@ -283,5 +278,5 @@ void AISettingsTabTest::longMessagesStayInTheWindow() {
 
     const auto* text = rig.result()->findChild<WrappingLabel*>(QStringLiteral("resultText"));
     QVERIFY2(text->lines().size() >= 2, qPrintable(text->lines().join(u'|')));
-    QCOMPARE(rig.resultNotWhole(window, message), QStringList());
+    QCOMPARE(rig.resultNotWhole(*window, message), QStringList());
 }

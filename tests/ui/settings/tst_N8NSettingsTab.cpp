@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -378,19 +377,15 @@ void N8NSettingsTabTest::n8nAnswersShowWhole() {
     server.route("POST", hookPath,
                  FakeHttpServer::Response::json(QJsonDocument(answer).toJson(QJsonDocument::Compact), 404));
     Rig rig;
-    SettingsWindow window({rig.tab.get()});
-    // The window gives the page back to the rig, which frees it.
-    const auto giveBack = qScopeGuard([&rig] { rig.tab->setParent(nullptr); });
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.size(), QSize(500, 500));
+    const std::shared_ptr<SettingsWindow> window = rig.showInWindow();
+    QVERIFY(!QTest::currentTestFailed());
     rig.load();
     rig.field(QStringLiteral("endpointField"))->setText(Rig::endpoint(server));
     rig.press(QStringLiteral("testButton"), &N8NSettingsTab::testFinished);
     const QString message = QStringLiteral("n8n webhook error (HTTP 404): ") + notRegistered + u' ' + hint;
     QCOMPARE(rig.result()->message(), message);
     QVERIFY(!rig.result()->isSuccess());
-    QCOMPARE(rig.resultNotWhole(window, message), QStringList());
+    QCOMPARE(rig.resultNotWhole(*window, message), QStringList());
 }
 
 PENDLOW_TEST_MAIN(N8NSettingsTabTest)
