@@ -175,10 +175,13 @@ QCoro::Task<std::optional<QString>> KeychainService::readNow(QString key) {
     }
     const quint64 writes = m_writes.value(key);
     const QPointer<KeychainService> self(this);
+    // Reads go to the store one at a time: this one is the only one asking.
+    setAsking(true);
     const StoreRead read = co_await readFromStore(key);
     if (!self) {
         co_return std::nullopt;
     }
+    setAsking(false);
     if (m_writes.value(key) != writes) {
         // Written or deleted while the read ran: the write has the last word.
         co_return m_cache.value(key);

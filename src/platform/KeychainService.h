@@ -26,6 +26,7 @@
 // found" while the Secret Service still lists the item as locked), or there is no Secret Service,
 // that read and every read waiting give none, and no read goes to the store again until
 // allowUnlockPrompt(). An item that does not exist in a locked keyring is missing, not locked.
+// isAsking() holds while a read is with the Secret Service.
 class KeychainService : public QObject, public SecretStore {
     Q_OBJECT
 

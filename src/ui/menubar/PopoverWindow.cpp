@@ -12,11 +12,13 @@
 #include "ui/alerts/AlertWindow.h"
 #include "ui/menubar/MenuBarView.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -45,9 +47,15 @@ PopoverWindow::PopoverWindow(AppState& appState, SettingsFileService& settings, 
     layout->addWidget(m_content);
     setFixedSize(preferredSize());
     connect(&m_settings, &SettingsFileService::settingChanged, this, &PopoverWindow::onSettingChanged);
+    // The keyring's unlock prompt takes the keyboard only when the popover lets go of it.
+    m_appState.keychainService().setAskingObserver([this](bool asking) { setKeyringAsking(asking); });
+    m_keyringAsking = m_appState.keychainService().isAsking();
 }
 
-PopoverWindow::~PopoverWindow() = default;
+PopoverWindow::~PopoverWindow() {
+    // The store outlives the popover.
+    m_appState.keychainService().setAskingObserver({});
+}
 
 QSize PopoverWindow::preferredSize() const {
     return QSize(MenuBarView::popoverWidth, m_height);
@@ -85,6 +93,26 @@ void PopoverWindow::toggleAt(const QRect& anchor) {
         return;
     }
     showAt(anchor);
+}
+
+void PopoverWindow::setKeyringAsking(bool asking) {
+    m_keyringAsking = asking;
+    applyGrab();
+    // Qt takes a popup's grab right after its show event, where the refresh that reads the keyring
+    // starts: applied again once that is done.
+    QTimer::singleShot(0, this, &PopoverWindow::applyGrab);
+}
+
+void PopoverWindow::applyGrab() {
+    QWindow* window = windowHandle();
+    if (!isVisible() || !window) {
+        m_holdsInput = false;
+        return;
+    }
+    const bool grab = !m_keyringAsking;
+    const bool keyboard = window->setKeyboardGrabEnabled(grab);
+    const bool pointer = window->setMouseGrabEnabled(grab);
+    m_holdsInput = grab && keyboard && pointer;
 }
 
 void PopoverWindow::hideOnRequest() {
@@ -137,6 +165,7 @@ void PopoverWindow::showEvent(QShowEvent* event) {
         });
     }
     m_appState.setIsPopoverVisible(true);
+    m_holdsInput = true; // Qt's popup grab, once this event is over
     m_appState.refreshService()->start();
     m_appState.appUsageSwitch().startIfEnabled();
     m_floatingAlerts.dismissAlert();
@@ -157,7 +186,17 @@ void PopoverWindow::hideEvent(QHideEvent* event) {
         // Closed by a click outside it, which may have been on the tray item.
         m_sinceHidden.start();
     }
+    m_holdsInput = false;
     m_appState.setIsPopoverVisible(false);
+}
+
+void PopoverWindow::closeEvent(QCloseEvent* event) {
+    // Qt closes its popups when the application loses the keyboard, as it does to the unlock prompt.
+    if (m_keyringAsking && !m_hidingOnRequest) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void PopoverWindow::keyPressEvent(QKeyEvent* event) {
