@@ -8,6 +8,7 @@
 #include <QCoroFuture>
 #include <QCoroSignal>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <qt6keychain/keychain.h>
@@ -175,13 +176,18 @@ QCoro::Task<std::optional<QString>> KeychainService::readNow(QString key) {
     }
     const quint64 writes = m_writes.value(key);
     const QPointer<KeychainService> self(this);
-    // Reads go to the store one at a time: this one is the only one asking.
+    // Reads go to the store one at a time: this one is the only one asking, until it ends however it
+    // ends.
     setAsking(true);
+    const auto asked = qScopeGuard([self] {
+        if (self) {
+            self->setAsking(false);
+        }
+    });
     const StoreRead read = co_await readFromStore(key);
     if (!self) {
         co_return std::nullopt;
     }
-    setAsking(false);
     if (m_writes.value(key) != writes) {
         // Written or deleted while the read ran: the write has the last word.
         co_return m_cache.value(key);

@@ -166,6 +166,10 @@ void PopoverWindow::showEvent(QShowEvent* event) {
     }
     m_appState.setIsPopoverVisible(true);
     m_holdsInput = true; // Qt's popup grab, once this event is over
+    if (m_keyringAsking) {
+        // Let go again right after Qt's grab.
+        QTimer::singleShot(0, this, &PopoverWindow::applyGrab);
+    }
     m_appState.refreshService()->start();
     m_appState.appUsageSwitch().startIfEnabled();
     m_floatingAlerts.dismissAlert();
