@@ -26,6 +26,9 @@
 namespace {
 // When after opening the popover a late panel tooltip is looked for again.
 constexpr std::array toolTipChecksMs{150, 500, 1200};
+// How often and how long a grab the keyring's prompt still holds is asked for again: 10 s in all.
+constexpr int grabRetryMs = 100;
+constexpr int grabRetryLimit = 100;
 } // namespace
 
 PopoverWindow::PopoverWindow(AppState& appState, SettingsFileService& settings, ToastAlerts& toastAlerts,
@@ -97,6 +100,7 @@ void PopoverWindow::toggleAt(const QRect& anchor) {
 
 void PopoverWindow::setKeyringAsking(bool asking) {
     m_keyringAsking = asking;
+    m_grabRetries = 0;
     applyGrab();
     // Qt takes a popup's grab right after its show event, where the refresh that reads the keyring
     // starts: applied again once that is done.
@@ -113,6 +117,11 @@ void PopoverWindow::applyGrab() {
     const bool keyboard = window->setKeyboardGrabEnabled(grab);
     const bool pointer = window->setMouseGrabEnabled(grab);
     m_holdsInput = grab && keyboard && pointer;
+    // The prompt that just closed may hold the keyboard a moment longer: taken once it lets go.
+    if (grab && !m_holdsInput && m_grabRetries < grabRetryLimit) {
+        ++m_grabRetries;
+        QTimer::singleShot(grabRetryMs, this, &PopoverWindow::applyGrab);
+    }
 }
 
 void PopoverWindow::hideOnRequest() {

@@ -83,4 +83,5 @@ private:
     bool m_hidingOnRequest = false;
     bool m_keyringAsking = false;
     bool m_holdsInput = false;
+    int m_grabRetries = 0;
 };
