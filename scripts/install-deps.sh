@@ -19,7 +19,7 @@ run_pkgs=(
   fonts-noto-color-emoji
 )
 test_pkgs=(
-  xvfb trayer dbus gnome-keyring libsecret-tools libgl1-mesa-dri fonts-dejavu-core
+  xvfb trayer dbus gnome-keyring gcr libsecret-tools libgl1-mesa-dri fonts-dejavu-core
   clang-format libbenchmark-dev libxcb-xtest0-dev libxcb-damage0-dev linux-perf x11-utils xdotool time llvm-16 zlib1g-dev liblz4-dev
   openbox xfwm4 xfce4-panel xfconf dunst desktop-file-utils
 )

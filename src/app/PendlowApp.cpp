@@ -349,7 +349,7 @@ PopoverWindow& PendlowApp::popover() {
 
 SettingsWindow& PendlowApp::settingsWindow() {
     if (!m_settingsWindow) {
-        m_settingsWindow = std::make_unique<SettingsWindow>(makeSettingsPages());
+        m_settingsWindow = std::make_unique<SettingsWindow>(makeSettingsPages(), &m_settings);
     }
     return *m_settingsWindow;
 }

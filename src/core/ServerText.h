@@ -6,8 +6,10 @@
 
 #include <optional>
 
-// Characters of a server's text that an error or a log line carries at most.
-inline constexpr qsizetype serverTextLimit = 300;
+// Characters of a server's text that an error or a log line carries at most: enough for the longest
+// message a real server words (n8n's not-registered message with its hint is some 320), a bound only
+// against a body of megabytes.
+inline constexpr qsizetype serverTextLimit = 600;
 // Marks a text that was cut.
 inline const QString serverTextCutMark = QStringLiteral("… [cut]");
 

@@ -2,12 +2,15 @@
 
 #include "core/AppPaths.h"
 #include "core/Clock.h"
+#include "core/Log.h"
 #include "core/PrivateFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+
+#include <cmath>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,6 +30,48 @@ bool sameValue(const QVariant& stored, const QVariant& value) {
     QVariant converted = stored;
     return converted.convert(value.metaType()) && converted == value;
 }
+// What is at the path, every link followed: nothing (or a link that leads nowhere), a regular file,
+// or something else (a device, a FIFO, a folder), which QSettings must neither read nor replace.
+enum class FileKind { none, regular, other };
+
+FileKind fileKind(const QString& fileName) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(fileName).constData(), &status) != 0) {
+        return FileKind::none;
+    }
+    return S_ISREG(status.st_mode) ? FileKind::regular : FileKind::other;
+}
+
+// Why nothing may be written at the path: it is, or leads to, something other than a regular file.
+std::optional<QString> refusedTarget(const QString& fileName) {
+    if (fileKind(fileName) != FileKind::other) {
+        return std::nullopt;
+    }
+    const QFileInfo info(fileName);
+    if (info.isSymLink()) {
+        return QStringLiteral("%1 is a link to %2, which is not a regular file")
+            .arg(fileName, info.canonicalFilePath());
+    }
+    return QStringLiteral("%1 is not a regular file").arg(fileName);
+}
+
+// Why QSettings could not write the file: what the system says to opening the file it leads to for
+// writing (nothing is written), else that it could not be replaced.
+QString writeFailureReason(const QString& fileName) {
+    const QFileInfo info(fileName);
+    const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly) &&
+        file.error() != QFileDevice::NoError && QFileInfo(target).exists()) {
+        return QStringLiteral("%1: %2").arg(target, file.errorString());
+    }
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        return QStringLiteral("the folder %1 does not exist").arg(folder);
+    }
+    return QStringLiteral("%1 could not be replaced (folder %2)").arg(target, folder);
+}
+
 // Makes the regular file of the user's at the path (no link) 0600; anything else is left alone.
 void tightenFile(const QString& fileName) {
     const QByteArray path = QFile::encodeName(fileName);
@@ -106,13 +151,21 @@ QString SettingsFileService::fileName() const {
 }
 
 QVariant SettingsFileService::value(const QString& key, const QVariant& defaultValue) const {
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (const auto unsaved = m_unsaved.constFind(key); unsaved != m_unsaved.cend()) {
+            return unsaved->isValid() ? *unsaved : defaultValue;
+        }
+    }
+    if (fileKind(m_fileName) == FileKind::other) {
+        return defaultValue;
+    }
     const QSettings settings(m_fileName, QSettings::IniFormat);
     return settings.value(key, defaultValue);
 }
 
 bool SettingsFileService::contains(const QString& key) const {
-    const QSettings settings(m_fileName, QSettings::IniFormat);
-    return settings.contains(key);
+    return value(key).isValid();
 }
 
 void SettingsFileService::setValue(const QString& key, const QVariant& value) {
@@ -120,30 +173,76 @@ void SettingsFileService::setValue(const QString& key, const QVariant& value) {
         remove(key);
         return;
     }
-    {
-        QSettings settings(m_fileName, QSettings::IniFormat);
-        if (settings.contains(key) && sameValue(settings.value(key), value)) {
-            return;
-        }
-        makePrivate(m_fileName);
-        settings.setValue(key, value);
+    if (const QVariant stored = this->value(key); stored.isValid() && sameValue(stored, value)) {
+        return;
     }
-    // Written once the QSettings is gone; through a link, the file written may be a new one.
-    tightenLinkTarget(m_fileName);
+    keepUnsaved(key, value, write(key, value));
     Q_EMIT settingChanged(key);
 }
 
 void SettingsFileService::remove(const QString& key) {
+    if (!contains(key)) {
+        return;
+    }
+    keepUnsaved(key, QVariant(), write(key, QVariant()));
+    Q_EMIT settingChanged(key);
+}
+
+std::optional<QString> SettingsFileService::write(const QString& key, const QVariant& value) {
+    if (std::optional<QString> refused = refusedTarget(m_fileName)) {
+        return refused;
+    }
+    QSettings::Status status = QSettings::NoError;
     {
         QSettings settings(m_fileName, QSettings::IniFormat);
-        if (!settings.contains(key)) {
-            return;
-        }
         makePrivate(m_fileName);
-        settings.remove(key);
+        if (value.isValid()) {
+            settings.setValue(key, value);
+        } else {
+            settings.remove(key);
+        }
+        settings.sync();
+        status = settings.status();
     }
+    // Written once the QSettings is gone; through a link, the file written may be a new one.
     tightenLinkTarget(m_fileName);
-    Q_EMIT settingChanged(key);
+    if (status == QSettings::NoError) {
+        return std::nullopt;
+    }
+    return writeFailureReason(m_fileName);
+}
+
+void SettingsFileService::keepUnsaved(const QString& key, const QVariant& value,
+                                      const std::optional<QString>& failure) {
+    std::optional<QString> message;
+    bool changed = false;
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (failure) {
+            m_unsaved.insert(key, value);
+            message = saveFailurePrefix + *failure;
+        } else {
+            m_unsaved.remove(key);
+            // Said until nothing is held in memory alone any more.
+            if (!m_unsaved.isEmpty()) {
+                message = m_saveFailure;
+            }
+        }
+        changed = m_saveFailure != message;
+        m_saveFailure = message;
+    }
+    if (!changed) {
+        return;
+    }
+    if (message) {
+        Log::error(*message + QStringLiteral(" (kept for this session)"), Log::Category::storage);
+    }
+    Q_EMIT saveFailureChanged();
+}
+
+std::optional<QString> SettingsFileService::saveFailure() const {
+    const QMutexLocker lock(&m_mutex);
+    return m_saveFailure;
 }
 
 QString SettingsFileService::readString(const QString& key, const QString& absent) const {
@@ -199,7 +298,8 @@ void SettingsFileService::setUserKey(const QString& value) {
 }
 
 double SettingsFileService::toolsTokenExpiry() const {
-    return value(QStringLiteral("toolsTokenExpiry")).toDouble();
+    const double expiry = value(QStringLiteral("toolsTokenExpiry")).toDouble();
+    return std::isfinite(expiry) && expiry <= latestTokenExpiry ? expiry : 0;
 }
 
 void SettingsFileService::setToolsTokenExpiry(double value) {

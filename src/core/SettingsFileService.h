@@ -2,14 +2,26 @@
 
 #include "core/SettingsStore.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QVariant>
+
+#include <optional>
 
 // The application's settings: one INI file (AppPaths::settingsFile() for the shared instance), one
 // value per key. Nothing is cached here: every getter reads the file through QSettings, whose
 // per-process cache makes a write through any QSettings on the same file visible to the next read.
 // Safe to use from any thread. A setter that changes the stored value writes it to disk at once and
 // emits settingChanged with the key.
+//
+// A link in the file's place is written through when it leads to a regular file (or to none yet, in
+// a folder that exists); a link to anything else (a device, a FIFO, a folder) is left as it is, link
+// and target, and nothing is written. A write that does not reach the disk (that link, a read-only
+// file or mount, a missing folder) keeps the value in memory for the rest of the session, where every
+// read finds it, and says so: "Could not save settings: " and the reason, logged once per reason and
+// given by saveFailure() (saveFailureChanged). A file that is no regular file is not read either (a FIFO
+// would block the reader): the settings read as the defaults and what this session kept.
 //
 // Stored forms: strings, numbers and booleans as INI text; string lists as QSettings lists;
 // "workingHoursSchedule" as JSON text (an object with members "0" to "6", see WorkDaySchedule);
@@ -107,11 +119,22 @@ public:
     void setDebugLoggingEnabled(bool value) override;
     bool isWithinWorkingHours() const override;
 
+    // "Could not save settings: <reason>" after a write that did not reach the disk, while a value is
+    // kept in memory alone.
+    std::optional<QString> saveFailure() const;
+    static inline const QString saveFailurePrefix = QStringLiteral("Could not save settings: ");
+
 Q_SIGNALS:
     // A key's stored value was written with a different value, or removed.
     void settingChanged(const QString& key);
+    // saveFailure() changed: a write did not reach the disk for another reason, or one did again.
+    void saveFailureChanged();
 
 private:
+    // Writes the change (an invalid value removes the key) to the file; the reason when it cannot.
+    std::optional<QString> write(const QString& key, const QVariant& value);
+    // Keeps the change in memory, or forgets a kept one once its key was written.
+    void keepUnsaved(const QString& key, const QVariant& value, const std::optional<QString>& failure);
     QString readString(const QString& key, const QString& absent) const;
     bool readBool(const QString& key, bool absent) const;
     int readInt(const QString& key, int absentOrZero) const;
@@ -120,4 +143,8 @@ private:
     int readInterval(const QString& key, int fallback, int lowest, int highest) const;
 
     const QString m_fileName;
+    mutable QMutex m_mutex;
+    // Changes that could not be written, by key; an invalid value is a removed key.
+    QHash<QString, QVariant> m_unsaved;
+    std::optional<QString> m_saveFailure;
 };

@@ -28,7 +28,12 @@ public:
     // The user's key on the Tools server; default empty.
     virtual QString userKey() const = 0;
     virtual void setUserKey(const QString& value) = 0;
-    // Expiry of the Tools access token, seconds since 1970; 0 means expired.
+    // The last moment a token expiry may name: the end of the year 9999 (what a date can show).
+    static constexpr double latestTokenExpiry = 253402300799.0;
+
+    // Expiry of the Tools access token, seconds since 1970; 0 means none known (expired). A stored
+    // value that is not a finite number or lies past latestTokenExpiry (a hand-edited "inf", "nan",
+    // "1e30") reads as 0, like text that is no number.
     virtual double toolsTokenExpiry() const = 0;
     virtual void setToolsTokenExpiry(double value) = 0;
     // Removes the stored expiry (signed out: it then reads 0).

@@ -3,12 +3,12 @@
 #include "core/DetachedTask.h"
 #include "core/Log.h"
 #include "platform/KeychainError.h"
-#include "platform/SecretServiceLookup.h"
+#include "platform/SecretServiceItems.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
-#include <QDBusMetaType>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <qt6keychain/keychain.h>
@@ -52,9 +52,9 @@ void debug(const QString& message) {
 KeychainService::KeychainService(const QString& serviceName, QObject* parent)
     : QObject(parent)
     , m_serviceName(serviceName) {
-    // The attributes the Secret Service lookup searches by go out as a{ss}; registered here, before
-    // any lookup, so that anyone's string maps marshal from the start.
-    qDBusRegisterMetaType<QMap<QString, QString>>();
+    // The Secret Service's types, registered before any lookup, so that anyone's string maps marshal
+    // from the start.
+    SecretServiceItems::registerTypes();
 }
 
 KeychainService& KeychainService::shared() {
@@ -79,16 +79,16 @@ QCoro::Task<KeychainService::StoreRead> KeychainService::readFromStore(QString k
     case QKeychain::EntryNotFound: {
         // Also what libsecret answers when the user cancelled the unlock prompt; the lookup tells
         // the two apart, and finds the items QtKeychain does not match.
-        SecretServiceLookup lookup;
-        const SecretServiceLookup::Result found = co_await lookup.find(service, key);
+        SecretServiceItems lookup;
+        const SecretServiceItems::Result found = co_await lookup.find(service, key);
         switch (found.outcome) {
-        case SecretServiceLookup::Result::Outcome::found:
+        case SecretServiceItems::Result::Outcome::found:
             co_return decoded(found.secret);
-        case SecretServiceLookup::Result::Outcome::cancelled:
+        case SecretServiceItems::Result::Outcome::cancelled:
             read.outcome = StoreRead::Outcome::cancelled;
             break;
-        case SecretServiceLookup::Result::Outcome::missing:
-        case SecretServiceLookup::Result::Outcome::failed:
+        case SecretServiceItems::Result::Outcome::missing:
+        case SecretServiceItems::Result::Outcome::failed:
             // A lookup that fails adds nothing to what QtKeychain answered.
             read.outcome = StoreRead::Outcome::missing;
             break;
@@ -176,6 +176,14 @@ QCoro::Task<std::optional<QString>> KeychainService::readNow(QString key) {
     }
     const quint64 writes = m_writes.value(key);
     const QPointer<KeychainService> self(this);
+    // Reads go to the store one at a time: this one is the only one asking, until it ends however it
+    // ends.
+    setAsking(true);
+    const auto asked = qScopeGuard([self] {
+        if (self) {
+            self->setAsking(false);
+        }
+    });
     const StoreRead read = co_await readFromStore(key);
     if (!self) {
         co_return std::nullopt;
@@ -263,7 +271,7 @@ QCoro::Task<> KeychainService::deleteValue(QString key) {
         // Items of the same name that another program stored without QtKeychain's attributes would be
         // found by the next read: they go too.
         const QString service = m_serviceName;
-        SecretServiceLookup lookup;
+        SecretServiceItems lookup;
         const std::optional<QString> failed = co_await lookup.removeUnlocked(service, key);
         if (failed) {
             debug(QStringLiteral("deleteValue left an item of key '%1': %2").arg(key, *failed));

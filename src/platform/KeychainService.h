@@ -12,7 +12,7 @@
 // The secrets in the desktop's Secret Service (through QtKeychain; no plain-text fallback): one item
 // per name, its service attribute "com.brisvane.Pendlow" and its key the item name. Items are
 // written as QtKeychain writes them; an item it does not find is looked up by the service and the
-// name alone (SecretServiceLookup), so one stored by secret-tool or Seahorse is found too. GUI
+// name alone (SecretServiceItems), so one stored by secret-tool or Seahorse is found too. GUI
 // thread only. Every value read or written is registered with Log::registerSecret.
 //
 // A value found is held in memory and answered from there until this store writes or deletes it,
@@ -26,6 +26,7 @@
 // found" while the Secret Service still lists the item as locked), or there is no Secret Service,
 // that read and every read waiting give none, and no read goes to the store again until
 // allowUnlockPrompt(). An item that does not exist in a locked keyring is missing, not locked.
+// isAsking() holds while a read is with the Secret Service.
 class KeychainService : public QObject, public SecretStore {
     Q_OBJECT
 

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The secret store: one UTF-8 text per item name (see KeychainItem).
@@ -34,4 +35,28 @@ public:
     // The next read may ask the user to unlock the store again (the user opened the popover or the
     // settings window, or saved the settings).
     virtual void allowUnlockPrompt() {}
+
+    // Whether a read waits on the store itself now: meanwhile the store may show its unlock prompt,
+    // which must be able to take the keyboard.
+    bool isAsking() const { return m_asking; }
+    // Told of every change of isAsking(); one observer at a time (the application's popover), none
+    // with an empty function.
+    void setAskingObserver(std::function<void(bool asking)> observer) {
+        m_askingObserver = std::move(observer);
+    }
+
+protected:
+    void setAsking(bool asking) {
+        if (asking == m_asking) {
+            return;
+        }
+        m_asking = asking;
+        if (m_askingObserver) {
+            m_askingObserver(asking);
+        }
+    }
+
+private:
+    bool m_asking = false;
+    std::function<void(bool)> m_askingObserver;
 };

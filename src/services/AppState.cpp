@@ -151,7 +151,13 @@ void AppState::startPlanningFetch(const RefreshSnapshot& snapshot) {
 }
 
 QCoro::Task<> AppState::refresh() {
+    const quint64 refreshNumber = ++m_refreshes;
     co_await owned(this, loadConfiguration());
+    if (refreshNumber != m_refreshes) {
+        // A newer refresh started while this one waited for the secrets: that one sends the requests.
+        Log::debug(QStringLiteral("Refresh overtaken while loading the configuration, ending it"), category);
+        co_return;
+    }
     if (!m_configuration.isClickUpConfigured()) {
         // Said once, not at every refresh; while the keyring is locked the popover says why instead.
         const QString message = QStringLiteral("ClickUp not configured, skipping refresh");

@@ -118,7 +118,9 @@ public:
     // configured, the planning together (each keeps its own outcome), then checks the no-timer
     // warning and the active-timer reminder. It ends once the ClickUp part is over: the planning
     // lands in its state whenever its server answers, and while one planning fetch is under way a
-    // refresh starts no other.
+    // refresh starts no other. A refresh overtaken by a newer one while it loaded the configuration
+    // (both waiting on the keyring's unlock prompt, say) ends there without a request: however long
+    // the prompt stays up, one refresh goes out once it is answered.
     QCoro::Task<> refresh();
     // Fetches the planning when the Tools server is configured; otherwise logs (debug) "Tools not
     // configured, skipping planning fetch". Uses the configuration as last loaded.
@@ -154,6 +156,8 @@ private:
     bool m_isLoading = false;
     // "ClickUp not configured" was logged since ClickUp was last configured.
     bool m_reportedNotConfigured = false;
+    // Refreshes started: the newest one's number.
+    quint64 m_refreshes = 0;
     SecretStore::Access m_keychainAccess = SecretStore::Access::available;
     SecretStore& m_keychainService;
     SettingsStore& m_settingsStore;

@@ -1,6 +1,8 @@
 // The settings store: defaults of a fresh file, typed access over the INI file, the working-hours
 // schedule and its test, the silent-mode end and the change signal.
 #include "support/FakeClock.h"
+#include "support/LogCapture.h"
+#include "support/TestData.h"
 #include "support/TestMain.h"
 
 #include "core/SettingsFileService.h"
@@ -10,7 +12,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -19,6 +23,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/types.h>
 
 namespace {
 struct Accessor {
@@ -292,6 +300,97 @@ private Q_SLOTS:
         QVERIFY(!fileText(target).contains("teamId"));
         QCOMPARE(mode(target), 0x0600);
         QCOMPARE(mode(dotfiles), 0x0755);
+    }
+
+    // A link in the file's place that leads to something a write must not replace (a device node, a
+    // FIFO), or whose file cannot be written (immutable, as on a read-only mount) or whose folder is
+    // missing: nothing is replaced or created, link and target stay as they were, and the value is kept
+    // for the session. The store says so: "Could not save settings: " and the reason, in the log once
+    // however many writes fail for it, and from saveFailure() with one change signal.
+    void aWriteThatCannotReachTheDiskIsKeptAndSaid_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason"); // a part of the reason said
+        QTest::newRow("device node") << "device"
+                                     << ", which is not a regular file";
+        QTest::newRow("FIFO") << "fifo"
+                              << ", which is not a regular file";
+        QTest::newRow("read-only target") << "immutable"
+                                          << ": Operation not permitted";
+        QTest::newRow("missing folder") << "missing"
+                                        << "does not exist";
+    }
+
+    void aWriteThatCannotReachTheDiskIsKeptAndSaid() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        m_store.reset();
+        const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QDir().mkpath(QFileInfo(path()).absolutePath()));
+        const QString target = kind == u"missing" ? elsewhere + QStringLiteral("/gone/Pendlow.conf")
+                                                  : elsewhere + QStringLiteral("/Pendlow.conf");
+        const QByteArray targetPath = QFile::encodeName(target);
+        const QByteArray before("[General]\nteamId=41\n");
+        if (kind == u"device") {
+            // The null device's numbers, in a folder of the test's: writing through would replace it.
+            if (::mknod(targetPath.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+                QSKIP("making a device node needs root");
+            }
+        } else if (kind == u"fifo") {
+            QCOMPARE(::mkfifo(targetPath.constData(), 0600), 0);
+        } else if (kind == u"immutable") {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+            file.close();
+            // Root writes a file whatever its mode says: only an immutable one refuses it.
+            if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), target}) != 0) {
+                QSKIP("chattr +i needs root on a file system that has it");
+            }
+        }
+        const auto unlock = qScopeGuard([&] {
+            if (kind == u"immutable") {
+                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), target});
+            }
+        });
+        QVERIFY(QFile::link(target, path()));
+        struct stat status {};
+        const bool existed = ::stat(targetPath.constData(), &status) == 0;
+        const mode_t typeBefore = status.st_mode & S_IFMT;
+
+        LogCapture log;
+        m_store = std::make_unique<SettingsFileService>(path());
+        QSignalSpy failureChanged(m_store.get(), &SettingsFileService::saveFailureChanged);
+        QSignalSpy changed(m_store.get(), &SettingsFileService::settingChanged);
+        m_store->setTeamId(onHeap(u"team-7"));
+        m_store->setUserKey(onHeap(u"user-key-0417"));
+        m_store->remove(QStringLiteral("teamId"));
+        m_store->setTeamId(onHeap(u"team-8"));
+
+        QCOMPARE(m_store->teamId(), QStringLiteral("team-8"));
+        QCOMPARE(m_store->userKey(), QStringLiteral("user-key-0417"));
+        QCOMPARE(changed.size(), 4);
+        const std::optional<QString> failure = m_store->saveFailure();
+        QVERIFY(failure);
+        QVERIFY2(failure->startsWith(QStringLiteral("Could not save settings: ")), qPrintable(*failure));
+        QVERIFY2(failure->contains(reason), qPrintable(*failure));
+        QVERIFY2(failureChanged.size() == 1, qPrintable(log.lines().join(u'\n')));
+        QCOMPARE(log.count(QStringLiteral("Could not save settings: ")), 1);
+        QVERIFY(log.contains(*failure));
+
+        // The link and what it leads to are as they were.
+        QVERIFY(QFileInfo(path()).isSymLink());
+        QCOMPARE(QFileInfo(path()).symLinkTarget(), target);
+        struct stat after {};
+        QCOMPARE(::stat(targetPath.constData(), &after) == 0, existed);
+        if (existed) {
+            QCOMPARE(after.st_mode & S_IFMT, typeBefore);
+        }
+        if (kind == u"immutable") {
+            QCOMPARE(fileText(target), before);
+        }
+        QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                 kind == u"missing" ? QStringList() : QStringList{QStringLiteral("Pendlow.conf")});
     }
 
     void readsAHandWrittenFile() {

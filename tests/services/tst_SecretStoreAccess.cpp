@@ -1,18 +1,24 @@
 // The secret store as the refresh uses it, over a scripted Secret Service: values held in memory
 // instead of a round trip every refresh, whitespace trimmed from what is read, and a cancelled
 // unlock prompt that is not shown again at every refresh but only once the user opens the popover,
-// which says why nothing loads meanwhile.
+// which says why nothing loads meanwhile; and refreshes that pile up behind an open unlock prompt send
+// one refresh's requests once it is answered.
 #include "support/AppStateFixture.h"
+#include "support/FakeClickUpServer.h"
 #include "support/FakeSecretStore.h"
 #include "support/TaskAwait.h"
 #include "support/TestMain.h"
 
 #include "platform/KeychainItem.h"
 #include "services/AppConfiguration.h"
+#include "services/TimerRefreshScheduler.h"
+#include "services/clickup/ClickUpAPIService.h"
 #include "ui/menubar/MenuBarView.h"
 #include "ui/menubar/TimerStatusView.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QTimerEvent>
 
 #include <memory>
 
@@ -22,6 +28,13 @@ const QDateTime kMondayMorning(QDate(2026, 3, 2), QTime(10, 0));
 QString heapText(const char* text) {
     return QString::fromUtf8(QByteArray(text));
 }
+
+// What the event loop does when the refresh schedule's timer is due: a period is over.
+void periodElapses(const TimerRefreshScheduler& scheduler) {
+    auto* timer = const_cast<QTimer*>(scheduler.refreshTimer());
+    QTimerEvent due(timer->timerId());
+    QCoreApplication::sendEvent(timer, &due);
+}
 } // namespace
 
 class SecretStoreAccessTest : public QObject {
@@ -30,7 +43,11 @@ class SecretStoreAccessTest : public QObject {
     std::unique_ptr<AppStateFixture> m_fixture;
 
     std::unique_ptr<AppState> makeState(SecretStore& keychain) {
-        return std::make_unique<AppState>(m_fixture->clickUp, m_fixture->tools, keychain, m_fixture->settings,
+        return makeState(keychain, m_fixture->clickUp);
+    }
+
+    std::unique_ptr<AppState> makeState(SecretStore& keychain, ClickUpClient& clickUp) {
+        return std::make_unique<AppState>(clickUp, m_fixture->tools, keychain, m_fixture->settings,
                                           m_fixture->notifications, m_fixture->toasts, m_fixture->panels);
     }
 
@@ -209,6 +226,46 @@ private Q_SLOTS:
         QCOMPARE(*awaitTask(store.getValue(KeychainItem::toolsWSToken)).value,
                  std::optional(QStringLiteral("ws-0123456789")));
         QVERIFY(!awaitTask(store.deleteValue(KeychainItem::toolsWSToken)).failed());
+    }
+
+    // The schedule keeps ticking while the keyring's unlock prompt is up, each period's refresh
+    // superseding the last and waiting on the one read. Once the user unlocks, exactly one refresh
+    // reaches ClickUp (one current-timer and one entry-list request), however many periods the prompt
+    // was open: the overtaken ones end without sending anything.
+    void oneRefreshAfterAnUnlock_data() {
+        QTest::addColumn<int>("periods");
+        QTest::newRow("prompt open one period") << 1;
+        QTest::newRow("prompt open twelve periods") << 12;
+    }
+
+    void oneRefreshAfterAnUnlock() {
+        QFETCH(int, periods);
+        FakeClickUpServer server;
+        FakeSecretStore store;
+        store.values.insert(KeychainItem::clickUpAPIToken, heapText("pk_81234567_PROMPTED"));
+        store.holdReads = true;
+        ClickUpAPIService client(store, server.apiUrl());
+        // A period far beyond the test: its ticks are the test's own.
+        m_fixture->settings.setTimerReminderInterval(600);
+        const std::unique_ptr<AppState> state = makeState(store, client);
+        TimerRefreshScheduler& scheduler = *state->refreshService();
+
+        scheduler.start();
+        QTRY_COMPARE(store.readsWaiting(), 1);
+        for (int period = 0; period < periods; ++period) {
+            m_fixture->clock().advance(600);
+            periodElapses(scheduler);
+        }
+        QCOMPARE(store.reads(), 1);
+        QVERIFY(server.http().requests().isEmpty());
+
+        store.releaseReads();
+        QTRY_VERIFY(!scheduler.isRefreshing());
+        const QString team = QStringLiteral("/api/v2/team/%1/time_entries").arg(AppStateFixture::teamId);
+        QCOMPARE(server.http().requests("GET", team + QStringLiteral("/current")).size(), 1);
+        QCOMPARE(server.http().requests("GET", team).size(), 1);
+        QCOMPARE(server.http().requests().size(), 2);
+        QCOMPARE(store.reads(), 1);
     }
 };
 

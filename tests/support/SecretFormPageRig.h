@@ -1,10 +1,13 @@
 #pragma once
 
+#include "support/LayoutProblems.h"
 #include "support/TestMain.h"
 
+#include "ui/kit/WrappingLabel.h"
 #include "ui/settings/SavedConfirmation.h"
 #include "ui/settings/SecretFormPage.h"
 #include "ui/settings/SettingsResultLabel.h"
+#include "ui/settings/SettingsWindow.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -41,5 +44,58 @@ public:
         QSignalSpy done(tab.get(), finished);
         button(name)->click();
         QVERIFY(!done.isEmpty() || done.wait(15000));
+    }
+
+    // Shows the page alone in the settings window, checked to open at 500 x 500 (its narrowest), for
+    // the life of the window returned, which gives the page back to the rig as it goes.
+    std::shared_ptr<SettingsWindow> showInWindow() {
+        Page* page = tab.get();
+        std::shared_ptr<SettingsWindow> window(new SettingsWindow({page}), [page](SettingsWindow* shown) {
+            page->setParent(nullptr);
+            delete shown;
+        });
+        window->show();
+        [&] {
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            QCOMPARE(window->size(), QSize(SettingsWindow::side, SettingsWindow::side));
+        }();
+        return window;
+    }
+
+    // What keeps the result line from showing `message` whole inside the shown window, one line per
+    // fault: the text elided or differing from the message (line breaks aside), a line wider than the
+    // label, the label lower than its lines or reaching out of the window, the tooltip not the whole
+    // message, or a fault of the window's layout. Empty when it shows whole.
+    QStringList resultNotWhole(const QWidget& window, const QString& message) const {
+        QStringList faults;
+        const auto* text = result()->template findChild<WrappingLabel*>(QStringLiteral("resultText"));
+        if (!text || !text->isVisible()) {
+            return {QStringLiteral("no result text shown")};
+        }
+        const QStringList lines = text->lines();
+        if (text->isElided() || lines.join(QString()).remove(u' ') != QString(message).remove(u' ')) {
+            faults.append(QStringLiteral("shown as: ") + lines.join(u'|'));
+        }
+        if (text->toolTip() != message) {
+            faults.append(QStringLiteral("tooltip: ") + text->toolTip());
+        }
+        for (const QString& line : lines) {
+            if (text->fontMetrics().horizontalAdvance(line) > text->contentsRect().width()) {
+                faults.append(QStringLiteral("wider than the label: ") + line);
+            }
+        }
+        if (text->height() < lines.size() * text->fontMetrics().lineSpacing()) {
+            faults.append(
+                QStringLiteral("lower than its %1 lines: %2").arg(lines.size()).arg(text->height()));
+        }
+        const QRect frame(text->mapTo(&window, QPoint(0, 0)), text->size());
+        if (!window.rect().contains(frame)) {
+            faults.append(QStringLiteral("out of the window: %1,%2 %3x%4")
+                              .arg(frame.x())
+                              .arg(frame.y())
+                              .arg(frame.width())
+                              .arg(frame.height()));
+        }
+        return faults + layoutProblems(&window);
     }
 };

@@ -66,8 +66,8 @@ public:
     QCoro::Task<UserInfoResponse> fetchUserInfo() override;
     QCoro::Task<> logout() override;
 
-    // True when the stored expiry is 0 or less, or lies less than 60 s after Clock::now(): 60 s ahead
-    // counts as expired, 61 s not.
+    // True when no expiry is known (the store reads 0, or below, also for a hand-edited value that names
+    // no moment), or it lies less than 60 s after Clock::now(): 60 s ahead counts as expired, 61 s not.
     bool isTokenExpired() const;
 
     // The longest lifetime a token reply or a sign-in callback may give (100 years): a larger

@@ -12,11 +12,13 @@
 #include "ui/alerts/AlertWindow.h"
 #include "ui/menubar/MenuBarView.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -24,6 +26,9 @@
 namespace {
 // When after opening the popover a late panel tooltip is looked for again.
 constexpr std::array toolTipChecksMs{150, 500, 1200};
+// How often and how long a grab the keyring's prompt still holds is asked for again: 10 s in all.
+constexpr int grabRetryMs = 100;
+constexpr int grabRetryLimit = 100;
 } // namespace
 
 PopoverWindow::PopoverWindow(AppState& appState, SettingsFileService& settings, ToastAlerts& toastAlerts,
@@ -45,9 +50,15 @@ PopoverWindow::PopoverWindow(AppState& appState, SettingsFileService& settings, 
     layout->addWidget(m_content);
     setFixedSize(preferredSize());
     connect(&m_settings, &SettingsFileService::settingChanged, this, &PopoverWindow::onSettingChanged);
+    // The keyring's unlock prompt takes the keyboard only when the popover lets go of it.
+    m_appState.keychainService().setAskingObserver([this](bool asking) { setKeyringAsking(asking); });
+    m_keyringAsking = m_appState.keychainService().isAsking();
 }
 
-PopoverWindow::~PopoverWindow() = default;
+PopoverWindow::~PopoverWindow() {
+    // The store outlives the popover.
+    m_appState.keychainService().setAskingObserver({});
+}
 
 QSize PopoverWindow::preferredSize() const {
     return QSize(MenuBarView::popoverWidth, m_height);
@@ -85,6 +96,32 @@ void PopoverWindow::toggleAt(const QRect& anchor) {
         return;
     }
     showAt(anchor);
+}
+
+void PopoverWindow::setKeyringAsking(bool asking) {
+    m_keyringAsking = asking;
+    m_grabRetries = 0;
+    applyGrab();
+    // Qt takes a popup's grab right after its show event, where the refresh that reads the keyring
+    // starts: applied again once that is done.
+    QTimer::singleShot(0, this, &PopoverWindow::applyGrab);
+}
+
+void PopoverWindow::applyGrab() {
+    QWindow* window = windowHandle();
+    if (!isVisible() || !window) {
+        m_holdsInput = false;
+        return;
+    }
+    const bool grab = !m_keyringAsking;
+    const bool keyboard = window->setKeyboardGrabEnabled(grab);
+    const bool pointer = window->setMouseGrabEnabled(grab);
+    m_holdsInput = grab && keyboard && pointer;
+    // The prompt that just closed may hold the keyboard a moment longer: taken once it lets go.
+    if (grab && !m_holdsInput && m_grabRetries < grabRetryLimit) {
+        ++m_grabRetries;
+        QTimer::singleShot(grabRetryMs, this, &PopoverWindow::applyGrab);
+    }
 }
 
 void PopoverWindow::hideOnRequest() {
@@ -137,6 +174,11 @@ void PopoverWindow::showEvent(QShowEvent* event) {
         });
     }
     m_appState.setIsPopoverVisible(true);
+    m_holdsInput = true; // Qt's popup grab, once this event is over
+    if (m_keyringAsking) {
+        // Let go again right after Qt's grab.
+        QTimer::singleShot(0, this, &PopoverWindow::applyGrab);
+    }
     m_appState.refreshService()->start();
     m_appState.appUsageSwitch().startIfEnabled();
     m_floatingAlerts.dismissAlert();
@@ -157,7 +199,17 @@ void PopoverWindow::hideEvent(QHideEvent* event) {
         // Closed by a click outside it, which may have been on the tray item.
         m_sinceHidden.start();
     }
+    m_holdsInput = false;
     m_appState.setIsPopoverVisible(false);
+}
+
+void PopoverWindow::closeEvent(QCloseEvent* event) {
+    // Qt closes its popups when the application loses the keyboard, as it does to the unlock prompt.
+    if (m_keyringAsking && !m_hidingOnRequest) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void PopoverWindow::keyPressEvent(QKeyEvent* event) {

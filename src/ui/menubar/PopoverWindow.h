@@ -22,6 +22,13 @@ class SettingsFileService;
 // visible in AppState, restarts the periodic refresh (which refreshes at once), closes the floating
 // reminder panel and the no-timer toast and withdraws the no-timer notification (whose bubble the
 // popover would cover); hiding it marks it hidden.
+//
+// Like any popup it holds the pointer and the keyboard while shown, except while the keyring may be
+// asking the user (setKeyringAsking): the keyring's unlock prompt, which opening the popover can bring
+// up, takes the keyboard only when no one else holds it. Meanwhile neither a click outside (not ours to
+// see) nor the prompt taking the keyboard (which makes Qt close every popup) closes the popover; once
+// the keyring has its answer, the popover takes the pointer and the keyboard back, showing what the
+// refresh then loads. Escape and the tray item still close it.
 class PopoverWindow : public QWidget {
     Q_OBJECT
 
@@ -45,16 +52,25 @@ public:
     void showAt(const QRect& anchor);
     // A click on the tray item: hides a shown popover, shows a hidden one at the anchor.
     void toggleAt(const QRect& anchor);
+    // Whether a read waits on the keyring (SecretStore::isAsking, which the popover observes from its
+    // start), which may be showing its unlock prompt: the popover lets go of the pointer and the
+    // keyboard meanwhile.
+    void setKeyringAsking(bool asking);
+    // Whether the popover holds the pointer and the keyboard now.
+    bool holdsInput() const { return m_holdsInput; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void applyPlacement();
     void hideOnRequest();
     void onSettingChanged(const QString& key);
+    // Grabs the pointer and the keyboard while shown, unless the keyring is asking.
+    void applyGrab();
 
     AppState& m_appState;
     SettingsFileService& m_settings;
@@ -65,4 +81,7 @@ private:
     int m_height;
     QElapsedTimer m_sinceHidden;
     bool m_hidingOnRequest = false;
+    bool m_keyringAsking = false;
+    bool m_holdsInput = false;
+    int m_grabRetries = 0;
 };

@@ -68,7 +68,7 @@ QGroupBox* AISettingsTab::buildConfiguration() {
     m_progress->hide();
     // The result has a line of its own under the buttons: it grows with the message, so a server's
     // longest (a bounded line of its words) shows to its end.
-    makeControls(configuration, 0);
+    makeControls(configuration);
     buttons->addWidget(m_progress);
     buttons->addWidget(m_testButton);
     buttons->addWidget(m_saved);

@@ -110,13 +110,15 @@ QGroupBox* N8NSettingsTab::buildConfiguration() {
     configurationLayout->addLayout(form);
 
     auto* row = new QHBoxLayout;
+    // The result has a line of its own under the buttons and grows with its text: n8n's answers for
+    // an unregistered webhook carry a hint of a few sentences, read to their end.
     makeControls(configuration);
-    row->addWidget(m_result, 1);
-    row->addStretch(0);
+    row->addStretch(1);
     row->addWidget(m_saved);
     row->addWidget(m_testButton);
     row->addWidget(m_saveButton);
     configurationLayout->addLayout(row);
+    configurationLayout->addWidget(m_result);
     buildTrustRow(configuration, configurationLayout);
 
     auto* footer = new QVBoxLayout;

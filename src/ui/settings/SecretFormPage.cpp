@@ -39,13 +39,13 @@ void SecretFormPage::makeKeyField(const QString& objectName, QWidget* parent) {
     m_keyField->setEchoMode(QLineEdit::Password);
 }
 
-void SecretFormPage::makeControls(QWidget* parent, int resultLines) {
+void SecretFormPage::makeControls(QWidget* parent) {
     m_testButton = new QPushButton(QStringLiteral("Test"), parent);
     m_testButton->setObjectName(QStringLiteral("testButton"));
     m_saved = new SavedConfirmation(parent);
     m_saveButton = new QPushButton(QStringLiteral("Save"), parent);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_result = new SettingsResultLabel(parent, resultLines);
+    m_result = new SettingsResultLabel(parent, 0);
 }
 
 void SecretFormPage::setUpForm(const QString& item, SecretForm::Actions actions, QLineEdit* watched,

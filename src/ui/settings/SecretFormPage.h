@@ -46,10 +46,10 @@ protected:
     // The password field for the secret.
     void makeKeyField(const QString& objectName, QWidget* parent);
     // The Test and Save buttons, the "Saved" confirmation and the result line, which wraps its message
-    // in `resultLines` lines (SettingsResultLabel; 0: as many as it needs). Four give room for a
-    // service's whole message beside the buttons: OpenAI's quota reply ends in an address to its docs,
-    // and n8n's own words come with its hint or one about the shared key.
-    void makeControls(QWidget* parent, int resultLines = 4);
+    // in as many lines as it needs (SettingsResultLabel with no line bound): the page gives it a line
+    // of its own, so a service's whole message shows (OpenAI's quota reply ends in an address to its
+    // docs, n8n's own words come with its hint).
+    void makeControls(QWidget* parent);
     // Makes the form for the keychain `item` and hands it the page's flow; a change in `watched` (the
     // field Test depends on) enables the buttons again. `progress` may be none.
     void setUpForm(const QString& item, SecretForm::Actions actions, QLineEdit* watched,

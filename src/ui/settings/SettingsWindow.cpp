@@ -1,7 +1,9 @@
 #include "ui/settings/SettingsWindow.h"
 
+#include "core/SettingsFileService.h"
 #include "ui/kit/PopoverStyle.h"
 #include "ui/settings/SettingsPage.h"
+#include "ui/settings/SettingsResultLabel.h"
 
 #include <QIcon>
 #include <QShowEvent>
@@ -16,10 +18,12 @@ constexpr qreal tabIconSize = 14;
 constexpr qreal tabFontSize = 13;
 } // namespace
 
-SettingsWindow::SettingsWindow(QList<SettingsPage*> pages, QWidget* parent)
+SettingsWindow::SettingsWindow(QList<SettingsPage*> pages, SettingsFileService* settings, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_pages(std::move(pages))
-    , m_tabs(new QTabWidget(this)) {
+    , m_tabs(new QTabWidget(this))
+    , m_settings(settings)
+    , m_saveFailure(new SettingsResultLabel(this, 0)) {
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(title);
     setWindowIcon(QIcon(QStringLiteral(":/icons/pendlow.svg")));
@@ -33,6 +37,9 @@ SettingsWindow::SettingsWindow(QList<SettingsPage*> pages, QWidget* parent)
     bar->setExpanding(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    m_saveFailure->setObjectName(QStringLiteral("saveFailure"));
+    m_saveFailure->setContentsMargins(8, 4, 8, 0);
+    layout->addWidget(m_saveFailure);
     layout->addWidget(m_tabs);
     for (SettingsPage* page : std::as_const(m_pages)) {
         const QPixmap icon = PopoverStyle::symbol(page->iconName(), tabIconSize, this);
@@ -44,6 +51,18 @@ SettingsWindow::SettingsWindow(QList<SettingsPage*> pages, QWidget* parent)
             loadCurrentPage();
         }
     });
+    if (m_settings) {
+        connect(m_settings, &SettingsFileService::saveFailureChanged, this, &SettingsWindow::showSaveFailure);
+        showSaveFailure();
+    }
+}
+
+void SettingsWindow::showSaveFailure() {
+    if (const std::optional<QString> failure = m_settings->saveFailure()) {
+        m_saveFailure->showFailure(*failure);
+    } else {
+        m_saveFailure->clear();
+    }
 }
 
 int SettingsWindow::tabsWidth() const {

@@ -4,12 +4,16 @@
 #include <QWidget>
 
 class QTabWidget;
+class SettingsFileService;
 class SettingsPage;
+class SettingsResultLabel;
 
 // The settings window: one window of a fixed size holding the pages it is given as tabs, in that
 // order, each under its label and icon, every tab in view: 500 x 500, wider when the tab labels in the
 // design font need more. Every time a page is shown (the window opened on it,
-// or the user switched to it) the window calls its load(). The window owns the pages.
+// or the user switched to it) the window calls its load(). The window owns the pages. Given the
+// settings store, it shows above the tabs, in red, why the settings could not be saved
+// (SettingsFileService::saveFailure) while that holds.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 
@@ -17,7 +21,8 @@ public:
     static constexpr int side = 500;
     static inline const QString title = QStringLiteral("Pendlow Settings");
 
-    explicit SettingsWindow(QList<SettingsPage*> pages, QWidget* parent = nullptr);
+    explicit SettingsWindow(QList<SettingsPage*> pages, SettingsFileService* settings = nullptr,
+                            QWidget* parent = nullptr);
 
     const QList<SettingsPage*>& pages() const { return m_pages; }
     QTabWidget* tabs() const { return m_tabs; }
@@ -36,7 +41,10 @@ protected:
 
 private:
     void loadCurrentPage();
+    void showSaveFailure();
 
     QList<SettingsPage*> m_pages;
     QTabWidget* m_tabs;
+    SettingsFileService* m_settings;
+    SettingsResultLabel* m_saveFailure;
 };

@@ -29,8 +29,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -190,9 +188,8 @@ void ToolsSettingsTab::buildLoggedOutRow(QWidget* personal) {
 }
 
 std::optional<QString> ToolsSettingsTab::sessionExpiryText(double expiry, const QDateTime& now) {
-    // A hand-edited "inf", "nan" or a moment past the year 9999 (whose minutes from now no integer
-    // holds) is no expiry known, like none stored.
-    if (!std::isfinite(expiry) || expiry <= 0 || expiry > latestExpiry) {
+    // The settings store reads a hand-edited "inf", "nan" or a moment past the year 9999 as none.
+    if (expiry <= 0) {
         return std::nullopt;
     }
     const double remaining = expiry - double(now.toMSecsSinceEpoch()) / 1000.0;

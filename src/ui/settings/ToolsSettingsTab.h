@@ -60,13 +60,11 @@ public:
     QString iconName() const override { return QStringLiteral("x-office-calendar"); }
     void load() override;
 
-    // The session line for an access token expiring at `expiry` (seconds since 1970): none when no
-    // expiry is known (0 or below, not a finite number, or later than latestExpiry); "Session expired
-    // (will refresh automatically)" once it has passed; "Session expires in <h>h <m>m" from 61 whole
-    // minutes on, else "Session expires in <m> minutes".
+    // The session line for an access token expiring at `expiry` (seconds since 1970, as
+    // SettingsStore::toolsTokenExpiry() reads it): none when no expiry is known (0 or below); "Session
+    // expired (will refresh automatically)" once it has passed; "Session expires in <h>h <m>m" from 61
+    // whole minutes on, else "Session expires in <m> minutes".
     static std::optional<QString> sessionExpiryText(double expiry, const QDateTime& now);
-    // The last moment an expiry may name: the end of the year 9999 (what a date can show).
-    static constexpr double latestExpiry = 253402300799.0;
 
     ToolsLoginCoordinator& loginCoordinator() const { return *m_loginCoordinator; }
     bool isSaving() const { return m_isSaving; }

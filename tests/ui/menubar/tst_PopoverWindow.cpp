@@ -3,8 +3,10 @@
 // clicks on the tray item, a click outside it and Escape open and close it.
 #include "core/SettingsFileService.h"
 #include "support/AppStateFixture.h"
+#include "support/FakeSecretStore.h"
 #include "support/TestMain.h"
 
+#include "platform/KeychainItem.h"
 #include "platform/TrayIcon.h"
 #include "platform/X11Windows.h"
 #include "ui/menubar/MenuBarView.h"
@@ -231,6 +233,40 @@ private Q_SLOTS:
         QTest::keyClick(popover.get(), Qt::Key_Escape);
         QVERIFY(!popover->isVisible());
         QVERIFY(!state().isPopoverVisible());
+    }
+
+    // While the keyring asks (a read waits on the Secret Service, which may be showing its unlock
+    // prompt) the popover holds neither the pointer nor the keyboard, and Qt's closing of every popup
+    // as the prompt takes the keyboard leaves it open; once the read is over it holds them again and
+    // closes as before. Shown while a read asks already, it lets go right after Qt's own grab.
+    void letsGoOfInputWhileTheKeyringAsks() {
+        FakeSecretStore store;
+        store.values.insert(KeychainItem::clickUpAPIToken, onHeap(u"pk_81234567_ASKED"));
+        store.holdReads = true;
+        AppState state(m_fixture->clickUp, m_fixture->tools, store, m_fixture->settings,
+                       m_fixture->notifications, m_fixture->toasts, m_fixture->panels);
+        PopoverWindow popover(state, SettingsFileService::shared(), m_fixture->toasts, m_fixture->panels);
+
+        popover.showAt(topRightItem());
+        QVERIFY(QTest::qWaitForWindowExposed(&popover));
+        QTRY_COMPARE(store.readsWaiting(), 1);
+        QTRY_VERIFY(!popover.holdsInput());
+        QVERIFY(!popover.close());
+        QVERIFY(popover.isVisible());
+        store.releaseReads();
+        QTRY_VERIFY(popover.holdsInput());
+        QVERIFY(popover.close());
+        QVERIFY(!popover.isVisible());
+
+        // A read that asks before the popover opens (the Tools token, not held in memory).
+        auto asking = store.getValue(KeychainItem::toolsWSToken);
+        QTRY_COMPARE(store.readsWaiting(), 1);
+        popover.showAt(topRightItem());
+        QVERIFY(QTest::qWaitForWindowExposed(&popover));
+        QTRY_VERIFY(!popover.holdsInput());
+        store.releaseReads();
+        QTRY_VERIFY(popover.holdsInput());
+        popover.hide();
     }
 };
 

@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <memory>
@@ -270,34 +269,14 @@ void AISettingsTabTest::longMessagesStayInTheWindow() {
     QFETCH(QString, message);
     Rig rig;
     rig.server.route("POST", completions, FakeHttpServer::Response::json(body, status));
-    SettingsWindow window({rig.tab.get()});
-    // The window gives the page back to the rig, which frees it.
-    const auto giveBack = qScopeGuard([&rig] { rig.tab->setParent(nullptr); });
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.size(), QSize(500, 500));
+    const std::shared_ptr<SettingsWindow> window = rig.showInWindow();
+    QVERIFY(!QTest::currentTestFailed());
     rig.load();
     rig.keyField()->setText(onHeap(u"sk-typed"));
     rig.press(QStringLiteral("testButton"), &AISettingsTab::testFinished);
     QCOMPARE(rig.result()->message(), message);
 
-    auto* text = rig.result()->findChild<WrappingLabel*>(QStringLiteral("resultText"));
-    QVERIFY(text && text->isVisible());
-    const QStringList lines = text->lines();
-    QVERIFY2(lines.size() >= 2, qPrintable(lines.join(u'|')));
-    QVERIFY(!text->isElided());
-    QCOMPARE(lines.join(QString()).remove(u' '), QString(message).remove(u' '));
-    QCOMPARE(text->toolTip(), message);
-    for (const QString& line : lines) {
-        QVERIFY2(text->fontMetrics().horizontalAdvance(line) <= text->contentsRect().width(),
-                 qPrintable(line));
-    }
-    QVERIFY(text->height() >= lines.size() * text->fontMetrics().lineSpacing());
-    const QRect frame(text->mapTo(&window, QPoint(0, 0)), text->size());
-    QVERIFY2(window.rect().contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                           .arg(frame.x())
-                                                           .arg(frame.y())
-                                                           .arg(frame.width())
-                                                           .arg(frame.height())));
-    QCOMPARE(layoutProblems(&window), QStringList());
+    const auto* text = rig.result()->findChild<WrappingLabel*>(QStringLiteral("resultText"));
+    QVERIFY2(text->lines().size() >= 2, qPrintable(text->lines().join(u'|')));
+    QCOMPARE(rig.resultNotWhole(*window, message), QStringList());
 }

@@ -18,6 +18,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,6 +89,8 @@ private Q_SLOTS:
     void testSendsTheTypedKey();
     void trustTheCertificateAfterAFailedTest();
     void anotherAddressWithdrawsTheTrustOffer();
+    void n8nAnswersShowWhole_data();
+    void n8nAnswersShowWhole();
 };
 
 void N8NSettingsTabTest::emptyStoreAndLoading() {
@@ -343,6 +347,45 @@ void N8NSettingsTabTest::anotherAddressWithdrawsTheTrustOffer() {
     rig.press(QStringLiteral("saveButton"), &N8NSettingsTab::saveFinished);
     QVERIFY(!rig.trustOffered());
     QVERIFY(rig.settings.n8nPinnedCertificateSha256().isEmpty());
+}
+
+// n8n's own answers for a webhook it has not registered, shown whole in the settings window at its
+// opening size (500 x 500 with this one page): its message and its hint of a few sentences, for the
+// production URL of an inactive workflow and for a test URL not listening. Nothing cut, elided or
+// out of place.
+void N8NSettingsTabTest::n8nAnswersShowWhole_data() {
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("production URL, inactive workflow")
+        << QStringLiteral("The workflow must be active for a production URL to run successfully. You can "
+                          "activate the workflow using the toggle in the top-right of the editor. Note that "
+                          "unlike test URL calls, production URL calls aren't shown on the canvas (only in "
+                          "the executions list)");
+    QTest::newRow("test URL, not listening")
+        << QStringLiteral("Click the 'Execute workflow' button on the canvas, then try again. (In test mode, "
+                          "the webhook only works for one call after you click this button)");
+}
+
+void N8NSettingsTabTest::n8nAnswersShowWhole() {
+    QFETCH(QString, hint);
+    const QString notRegistered =
+        QStringLiteral("The requested webhook \"POST settings-test\" is not registered.");
+    QJsonObject answer{{QStringLiteral("code"), 404},
+                       {QStringLiteral("message"), notRegistered},
+                       {QStringLiteral("hint"), hint}};
+    FakeHttpServer server;
+    server.route("HEAD", hookPath, FakeHttpServer::Response::empty(200));
+    server.route("POST", hookPath,
+                 FakeHttpServer::Response::json(QJsonDocument(answer).toJson(QJsonDocument::Compact), 404));
+    Rig rig;
+    const std::shared_ptr<SettingsWindow> window = rig.showInWindow();
+    QVERIFY(!QTest::currentTestFailed());
+    rig.load();
+    rig.field(QStringLiteral("endpointField"))->setText(Rig::endpoint(server));
+    rig.press(QStringLiteral("testButton"), &N8NSettingsTab::testFinished);
+    const QString message = QStringLiteral("n8n webhook error (HTTP 404): ") + notRegistered + u' ' + hint;
+    QCOMPARE(rig.result()->message(), message);
+    QVERIFY(!rig.result()->isSuccess());
+    QCOMPARE(rig.resultNotWhole(*window, message), QStringList());
 }
 
 PENDLOW_TEST_MAIN(N8NSettingsTabTest)

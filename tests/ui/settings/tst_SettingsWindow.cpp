@@ -7,16 +7,21 @@
 
 #include "app/PendlowApp.h"
 #include "core/Formatting.h"
+#include "core/SettingsFileService.h"
 #include "ui/menubar/FooterView.h"
 #include "ui/menubar/MenuBarView.h"
 #include "ui/menubar/PopoverWindow.h"
 #include "ui/settings/AboutTab.h"
 #include "ui/settings/SettingsPage.h"
+#include "ui/settings/SettingsResultLabel.h"
 #include "ui/settings/SettingsWindow.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <memory>
@@ -92,6 +97,31 @@ private Q_SLOTS:
         window.present();
         QCOMPARE(second->loads, 2);
         QCOMPARE(first->loads, 2);
+    }
+
+    // Settings that could not be written (here the file is a link into a folder that is gone) say so
+    // above the tabs, with the reason, from the window that was open at the failed write and from one
+    // opened after it.
+    void saveFailureIsShown() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Pendlow.conf"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone/Pendlow.conf")), path));
+        SettingsFileService settings(path);
+        const auto failureShown = [](const SettingsWindow& window) {
+            return window.findChild<SettingsResultLabel*>(QStringLiteral("saveFailure"))->message();
+        };
+        SettingsWindow open({new CountingPage(QStringLiteral("Only"))}, &settings);
+        open.present();
+        QVERIFY(QTest::qWaitForWindowExposed(&open));
+        QCOMPARE(failureShown(open), QString());
+
+        settings.setTeamId(QString::fromUtf8(QByteArray("team-7")));
+        const QString said = failureShown(open);
+        QVERIFY2(said.startsWith(QStringLiteral("Could not save settings: the folder ")), qPrintable(said));
+        QVERIFY2(said.endsWith(QStringLiteral("/gone does not exist")), qPrintable(said));
+        QCOMPARE(settings.teamId(), QStringLiteral("team-7"));
+        SettingsWindow later({new CountingPage(QStringLiteral("Only"))}, &settings);
+        QCOMPARE(failureShown(later), said);
     }
 
     void openedAgainItComesBackNotTwice() {

@@ -351,21 +351,16 @@ private Q_SLOTS:
     }
 
     // A hand-edited "toolsTokenExpiry" that names no moment a session could end at (not a number, or
-    // one whose minutes from now no integer holds) is no expiry known: the page shows no session line.
-    // A normal one beside them still shows its line.
+    // one whose minutes from now no integer holds, past the year 9999) is no expiry known, the same to
+    // the page and to the token manager: the page shows no session line, and the next token asked for
+    // is refreshed first, as with no expiry stored. A normal one beside them still shows its line and
+    // its token is used as it is.
     void handEditedExpiry_data() {
         QTest::addColumn<QString>("stored"); // as written in Pendlow.conf
-        QTest::addColumn<QString>("text");   // empty: no session line
-        QTest::newRow("inf") << "inf"
-                             << "";
-        QTest::newRow("-inf") << "-inf"
-                              << "";
-        QTest::newRow("nan") << "nan"
-                             << "";
-        QTest::newRow("1e30") << "1e30"
-                              << "";
-        QTest::newRow("just past what minutes hold") << "5.6e20"
-                                                     << "";
+        QTest::addColumn<QString>("text");   // empty: no session line, and a refresh
+        for (const char* unknown : {"inf", "-inf", "nan", "1e30", "5.6e20", "soon"}) {
+            QTest::newRow(unknown) << QString::fromLatin1(unknown) << QString();
+        }
         QTest::newRow("normal") << "<2 h 10 min 30 s ahead>"
                                 << "Session expires in 2h 10m";
     }
@@ -383,6 +378,15 @@ private Q_SLOTS:
         QVERIFY(rig.tab.isDashboardLoggedIn());
         QCOMPARE(rig.label("sessionExpiryLabel")->isHidden(), text.isEmpty());
         QCOMPARE(rig.label("sessionExpiryLabel")->text(), text);
+
+        rig.server.route("POST", authPath,
+                         FakeHttpServer::Response::json(fixtureOf("services/tools", "token_reply.json")));
+        const qsizetype before = rig.server.requests().size();
+        const auto token = awaitTask(rig.auth.getValidAccessToken());
+        QVERIFY2(!token.failed(), qPrintable(token.errorDescription()));
+        QCOMPARE(*token.value,
+                 text.isEmpty() ? QStringLiteral("access-2&x=y+z") : QStringLiteral("access-1"));
+        QCOMPARE(rig.server.requests().size() - before, text.isEmpty() ? 1 : 0);
     }
 
     // With a stored sign-in the page shows the user and the session, and fills an empty user key.

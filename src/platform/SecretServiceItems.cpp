@@ -1,4 +1,6 @@
-#include "platform/SecretServiceLookup.h"
+#include "platform/SecretServiceItems.h"
+
+#include "platform/SecretServiceSecret.h"
 
 #include <QCoroDBus>
 #include <QCoroSignal>
@@ -10,7 +12,7 @@
 
 namespace {
 using StringMap = QMap<QString, QString>;
-using Outcome = SecretServiceLookup::Result::Outcome;
+using Outcome = SecretServiceItems::Result::Outcome;
 
 const QString secretsService = QStringLiteral("org.freedesktop.secrets");
 const QString servicePath = QStringLiteral("/org/freedesktop/secrets");
@@ -18,10 +20,11 @@ const QString serviceInterface = QStringLiteral("org.freedesktop.Secret.Service"
 const QString promptInterface = QStringLiteral("org.freedesktop.Secret.Prompt");
 const QString noPrompt = QStringLiteral("/");
 
-QCoro::Task<QDBusMessage> call(QString path, QString interface, QString method, QVariantList arguments) {
+QCoro::Task<QDBusMessage> call(QDBusConnection bus, QString path, QString interface, QString method,
+                               QVariantList arguments) {
     QDBusMessage message = QDBusMessage::createMethodCall(secretsService, path, interface, method);
     message.setArguments(arguments);
-    QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(message);
+    QDBusPendingCall pending = bus.asyncCall(message);
     co_return co_await pending;
 }
 
@@ -33,57 +36,51 @@ QList<QDBusObjectPath> pathsAt(const QDBusMessage& message, int index) {
     return qdbus_cast<QList<QDBusObjectPath>>(message.arguments().at(index));
 }
 
-// The first secret of a GetSecrets reply, a{o(oayays)}: item → (session, parameters, value, type).
-std::optional<QByteArray> firstSecret(const QVariant& secrets) {
-    const QDBusArgument map = secrets.value<QDBusArgument>();
-    std::optional<QByteArray> first;
-    map.beginMap();
-    while (!map.atEnd()) {
-        QDBusObjectPath item;
-        QDBusObjectPath session;
-        QByteArray parameters;
-        QByteArray value;
-        QString contentType;
-        map.beginMapEntry();
-        map >> item;
-        map.beginStructure();
-        map >> session >> parameters >> value >> contentType;
-        map.endStructure();
-        map.endMapEntry();
-        if (!first) {
-            first = value;
-        }
-    }
-    map.endMap();
-    return first;
+// Whether a GetSecrets reply has the documented shape a{o(oayays)}: item → (session, parameters,
+// value, content type).
+bool isSecretsReply(const QDBusMessage& message) {
+    return isReply(message, 1) &&
+           message.signature() == QLatin1String(SecretServiceSecret::secretsByItemSignature);
 }
 
-SecretServiceLookup::Result failure(const QDBusMessage& message) {
-    SecretServiceLookup::Result result;
+SecretServiceItems::Result failure(const QDBusMessage& message) {
+    SecretServiceItems::Result result;
     result.status = message.type() == QDBusMessage::ErrorMessage
                         ? QStringLiteral("%1 (%2)").arg(message.errorName(), message.errorMessage())
-                        : QStringLiteral("unexpected reply");
+                        : QStringLiteral("unexpected reply (%1)").arg(message.signature());
     return result;
 }
 } // namespace
 
-SecretServiceLookup::SecretServiceLookup(QObject* parent)
-    : QObject(parent) {
-    // The attributes go out as a{ss}; without this the call fails to marshal.
-    qDBusRegisterMetaType<StringMap>();
+SecretServiceItems::SecretServiceItems(QDBusConnection bus, QObject* parent)
+    : QObject(parent)
+    , m_bus(std::move(bus)) {
+    registerTypes();
 }
 
-void SecretServiceLookup::onPromptCompleted(bool dismissed, const QDBusVariant& result) {
+void SecretServiceItems::registerTypes() {
+    // The attributes go out as a{ss} (without it the call fails to marshal); the secrets come back as
+    // a{o(oayays)}.
+    static const bool registered = [] {
+        qDBusRegisterMetaType<StringMap>();
+        qDBusRegisterMetaType<SecretServiceSecret>();
+        qDBusRegisterMetaType<SecretServiceSecrets>();
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
+void SecretServiceItems::onPromptCompleted(bool dismissed, const QDBusVariant& result) {
     Q_UNUSED(result)
     emit promptCompleted(dismissed);
 }
 
-QCoro::Task<QDBusMessage> SecretServiceLookup::search(QMap<QString, QString> attributes) {
-    return call(servicePath, serviceInterface, QStringLiteral("SearchItems"),
+QCoro::Task<QDBusMessage> SecretServiceItems::search(QMap<QString, QString> attributes) {
+    return call(m_bus, servicePath, serviceInterface, QStringLiteral("SearchItems"),
                 QVariantList{QVariant::fromValue(attributes)});
 }
 
-QCoro::Task<SecretServiceLookup::Result> SecretServiceLookup::find(QString server, QString user) {
+QCoro::Task<SecretServiceItems::Result> SecretServiceItems::find(QString server, QString user) {
     const StringMap named{{QStringLiteral("user"), user}, {QStringLiteral("server"), server}};
     const QDBusMessage found = co_await search(named);
     if (!isReply(found, 2)) {
@@ -111,7 +108,7 @@ QCoro::Task<SecretServiceLookup::Result> SecretServiceLookup::find(QString serve
     co_return co_await secretOf(locked);
 }
 
-QCoro::Task<std::optional<QString>> SecretServiceLookup::removeUnlocked(QString server, QString user) {
+QCoro::Task<std::optional<QString>> SecretServiceItems::removeUnlocked(QString server, QString user) {
     const StringMap named{{QStringLiteral("user"), user}, {QStringLiteral("server"), server}};
     const QDBusMessage found = co_await search(named);
     if (!isReply(found, 2)) {
@@ -123,7 +120,7 @@ QCoro::Task<std::optional<QString>> SecretServiceLookup::removeUnlocked(QString 
     const QString deleteMethod = QStringLiteral("Delete");
     for (const QDBusObjectPath& item : pathsAt(found, 0)) {
         const QString itemPath = item.path();
-        const QDBusMessage deleted = co_await call(itemPath, itemInterface, deleteMethod, noArguments);
+        const QDBusMessage deleted = co_await call(m_bus, itemPath, itemInterface, deleteMethod, noArguments);
         if (deleted.type() != QDBusMessage::ReplyMessage) {
             failed = failure(deleted).status;
         }
@@ -131,10 +128,11 @@ QCoro::Task<std::optional<QString>> SecretServiceLookup::removeUnlocked(QString 
     co_return failed;
 }
 
-QCoro::Task<SecretServiceLookup::Result> SecretServiceLookup::unlock(QList<QDBusObjectPath> items) {
+QCoro::Task<SecretServiceItems::Result> SecretServiceItems::unlock(QList<QDBusObjectPath> items) {
     const QVariantList unlockArguments{QVariant::fromValue(items)};
     const QString unlockMethod = QStringLiteral("Unlock");
-    const QDBusMessage unlocked = co_await call(servicePath, serviceInterface, unlockMethod, unlockArguments);
+    const QDBusMessage unlocked =
+        co_await call(m_bus, servicePath, serviceInterface, unlockMethod, unlockArguments);
     if (!isReply(unlocked, 2)) {
         co_return failure(unlocked);
     }
@@ -142,14 +140,14 @@ QCoro::Task<SecretServiceLookup::Result> SecretServiceLookup::unlock(QList<QDBus
     if (prompt == noPrompt) {
         co_return Result{Outcome::found, {}, {}};
     }
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = m_bus;
     const QString completedSignal = QStringLiteral("Completed");
     const char* const slot = SLOT(onPromptCompleted(bool, QDBusVariant));
     bus.connect(secretsService, prompt, promptInterface, completedSignal, this, slot);
-    auto completed = qCoro(this, &SecretServiceLookup::promptCompleted); // listens from here on
-    const QVariantList promptArguments{QString()};                       // no window of ours to put it above
+    auto completed = qCoro(this, &SecretServiceItems::promptCompleted); // listens from here on
+    const QVariantList promptArguments{QString()};                      // no window of ours to put it above
     const QString promptMethod = QStringLiteral("Prompt");
-    const QDBusMessage shown = co_await call(prompt, promptInterface, promptMethod, promptArguments);
+    const QDBusMessage shown = co_await call(m_bus, prompt, promptInterface, promptMethod, promptArguments);
     std::optional<bool> dismissed;
     if (shown.type() == QDBusMessage::ReplyMessage) {
         dismissed = co_await std::move(completed);
@@ -163,28 +161,30 @@ QCoro::Task<SecretServiceLookup::Result> SecretServiceLookup::unlock(QList<QDBus
                      *dismissed ? QStringLiteral("unlock prompt dismissed") : QString()};
 }
 
-QCoro::Task<SecretServiceLookup::Result> SecretServiceLookup::secretOf(QList<QDBusObjectPath> items) {
+QCoro::Task<SecretServiceItems::Result> SecretServiceItems::secretOf(QList<QDBusObjectPath> items) {
     const QVariantList openArguments{QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))};
     const QString openMethod = QStringLiteral("OpenSession");
-    const QDBusMessage opened = co_await call(servicePath, serviceInterface, openMethod, openArguments);
+    const QDBusMessage opened =
+        co_await call(m_bus, servicePath, serviceInterface, openMethod, openArguments);
     if (!isReply(opened, 2)) {
         co_return failure(opened);
     }
     const QDBusObjectPath session = qdbus_cast<QDBusObjectPath>(opened.arguments().at(1));
     const QVariantList getArguments{QVariant::fromValue(items), QVariant::fromValue(session)};
     const QString getMethod = QStringLiteral("GetSecrets");
-    const QDBusMessage secrets = co_await call(servicePath, serviceInterface, getMethod, getArguments);
+    const QDBusMessage secrets = co_await call(m_bus, servicePath, serviceInterface, getMethod, getArguments);
     // The plain session holds nothing worth waiting for: closed without awaiting the reply.
-    QDBusConnection::sessionBus().send(QDBusMessage::createMethodCall(
-        secretsService, session.path(), QStringLiteral("org.freedesktop.Secret.Session"),
-        QStringLiteral("Close")));
-    if (!isReply(secrets, 1)) {
+    m_bus.send(QDBusMessage::createMethodCall(secretsService, session.path(),
+                                              QStringLiteral("org.freedesktop.Secret.Session"),
+                                              QStringLiteral("Close")));
+    // A reply of another shape holds no secret, whatever it carries.
+    if (!isSecretsReply(secrets)) {
         co_return failure(secrets);
     }
-    const std::optional<QByteArray> secret = firstSecret(secrets.arguments().at(0));
-    if (!secret) {
+    const SecretServiceSecrets found = qdbus_cast<SecretServiceSecrets>(secrets.arguments().at(0));
+    if (found.isEmpty()) {
         // Gone between the search and the read.
         co_return Result{Outcome::missing, {}, {}};
     }
-    co_return Result{Outcome::found, *secret, {}};
+    co_return Result{Outcome::found, found.first().value, {}};
 }

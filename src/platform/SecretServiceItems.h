@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -10,15 +11,16 @@
 
 #include <optional>
 
-// An item of the session's Secret Service (org.freedesktop.secrets), looked up over D-Bus by the two
-// attributes that name it: "server" (the service) and "user" (the item name), whatever else it
-// carries. QtKeychain also matches "type" = "plaintext", so an item another program stored
-// (secret-tool, Seahorse) without that attribute is found only this way.
+// The items of the session's Secret Service (org.freedesktop.secrets) named by two attributes,
+// "server" (the service) and "user" (the item name), whatever else they carry: looked up and read,
+// or deleted, over D-Bus. QtKeychain also matches "type" = "plaintext", so an item another program
+// stored (secret-tool, Seahorse) without that attribute is found (and deleted) only this way. A
+// GetSecrets reply that is not the documented a{o(oayays)} holds no secret.
 //
 // A matching item that is locked is unlocked through the Secret Service's own prompt, unless an
 // item that QtKeychain matches is locked too: QtKeychain has shown that prompt already, and the user
 // cancelled it. One operation per object; GUI thread.
-class SecretServiceLookup : public QObject {
+class SecretServiceItems : public QObject {
     Q_OBJECT
 
 public:
@@ -29,7 +31,13 @@ public:
         QString status;    // the Secret Service's error, for the log
     };
 
-    explicit SecretServiceLookup(QObject* parent = nullptr);
+    // Tests give a bus of their own, with a Secret Service of theirs on it.
+    explicit SecretServiceItems(QDBusConnection bus = QDBusConnection::sessionBus(),
+                                QObject* parent = nullptr);
+
+    // Registers the D-Bus types the calls send and decode (the attributes' a{ss}, the secrets'
+    // a{o(oayays)}), once per process; the constructor does it too.
+    static void registerTypes();
 
     QCoro::Task<Result> find(QString server, QString user);
     // Deletes the unlocked items so named (locked ones are left: deleting them would prompt). The
@@ -50,4 +58,6 @@ private:
     QCoro::Task<Result> unlock(QList<QDBusObjectPath> items);
     // The first item's secret, over a plain session.
     QCoro::Task<Result> secretOf(QList<QDBusObjectPath> items);
+
+    QDBusConnection m_bus;
 };
