@@ -31,7 +31,8 @@
 // through it first (live).
 //
 // One read at a time: a look-up while the files are read, or while they are unchanged since (sizes and
-// modification times), takes what that read found; each look-up chooses its window from it.
+// modification times), takes what that read found; each window asked about is chosen once from it, and
+// asked again while the files are unchanged, takes that answer.
 class ChromiumSessionFile : public BrowserTabSource {
 public:
     // Files above this size are not read; at most this many of the newest files are looked at.
@@ -56,11 +57,14 @@ public:
     // Reads the folders' session files and chooses (blocking).
     static BrowserTab readActiveTab(const QStringList& browserFolders, const BrowserWindow& window);
 
-    // How many reads of the files this source started (tests).
+    // How many reads of the files this source started, and how many times it chose a tab among the
+    // files' windows and tabs (tests).
     int readsStarted() const;
+    int choicesMade() const;
 
 private:
     struct Sessions;
+    struct Answers;
     using Reads = SessionReads<std::shared_ptr<const Sessions>>;
 
     // The worker thread's part: every session file read once.
@@ -70,4 +74,6 @@ private:
     QStringList m_folders;
     std::unique_ptr<BrowserTabSource> m_live;
     Reads m_reads;
+    // Shared with the look-ups under way, which may end after this source.
+    std::shared_ptr<Answers> m_answers;
 };
