@@ -150,16 +150,6 @@ struct ChromiumSessionFile::Sessions {
     QString problem; // when there are none
 };
 
-// The answers chosen from one read's files, per window asked about.
-struct ChromiumSessionFile::Answers {
-    // At most this many windows keep their answers at a time.
-    static constexpr qsizetype maxWindows = 64;
-
-    std::shared_ptr<const Sessions> of;
-    QHash<QString, BrowserTab> tabs;
-    int choices = 0;
-};
-
 ChromiumSessionFile::ChromiumSessionFile(QStringList browserFolders, std::unique_ptr<BrowserTabSource> live)
     : m_folders(std::move(browserFolders))
     , m_live(std::move(live))
@@ -286,17 +276,7 @@ QCoro::Task<BrowserTab> ChromiumSessionFile::activeTab(BrowserWindow window) {
     const std::shared_ptr<const Sessions> sessions =
         co_await m_reads.answer(QString(), std::move(unchanged), std::move(read));
     // A window asked about again while the files are unchanged: its answer stands.
-    if (answers->of != sessions || answers->tabs.size() >= Answers::maxWindows) {
-        answers->of = sessions;
-        answers->tabs.clear();
-    }
-    const QString key = window.key();
-    if (const auto known = answers->tabs.constFind(key); known != answers->tabs.cend()) {
-        co_return BrowserTab(*known);
-    }
-    ++answers->choices;
-    const BrowserTab tab = choose(*sessions, window);
-    answers->tabs.insert(key, tab);
+    const BrowserTab tab = answers->answer(sessions, window, &ChromiumSessionFile::choose);
     co_return tab;
 }
 
@@ -305,5 +285,5 @@ int ChromiumSessionFile::readsStarted() const {
 }
 
 int ChromiumSessionFile::choicesMade() const {
-    return m_answers->choices;
+    return m_answers->choices();
 }

@@ -3,6 +3,7 @@
 #include "platform/BrowserTabSource.h"
 #include "platform/ChromiumBrowserFolders.h"
 #include "platform/SessionReads.h"
+#include "platform/WindowAnswers.h"
 
 #include <QByteArray>
 #include <QList>
@@ -64,8 +65,8 @@ public:
 
 private:
     struct Sessions;
-    struct Answers;
     using Reads = SessionReads<std::shared_ptr<const Sessions>>;
+    using Answers = WindowAnswers<Sessions>;
 
     // The worker thread's part: every session file read once.
     static std::shared_ptr<const Sessions> readSessions(const QStringList& browserFolders);
