@@ -280,6 +280,10 @@ QCoro::Task<BrowserTab> ChromiumSessionFile::activeTab(BrowserWindow window) {
     co_return tab;
 }
 
+QStringList ChromiumSessionFile::watchedFiles() const {
+    return sessionFiles(m_folders);
+}
+
 int ChromiumSessionFile::readsStarted() const {
     return m_reads.reads();
 }

@@ -209,6 +209,10 @@ QCoro::Task<BrowserTab> FirefoxSessionStore::activeTab(BrowserWindow window) {
     co_return tab;
 }
 
+QStringList FirefoxSessionStore::watchedFiles() const {
+    return sessionFiles(m_folders);
+}
+
 int FirefoxSessionStore::readsStarted() const {
     return m_reads.reads();
 }
