@@ -12,6 +12,7 @@
 #include "services/usage/PrivacyRedaction.h"
 #include "services/usage/WindowTitleCaptureService.h"
 #include "support/AgedFile.h"
+#include "support/CapturedAddresses.h"
 #include "support/ChromiumSessionBytes.h"
 #include "support/FakeFrontAppSource.h"
 #include "support/TaskAwait.h"
@@ -65,13 +66,7 @@ struct Rig {
         window.frontSince = QDateTime::currentDateTimeUtc().addSecs(frontSinceSeconds);
         front.activate(window);
     }
-    QStringList addresses() const {
-        QStringList urls;
-        for (const WindowTitleCapture& capture : tracker.currentSession()->windowCaptures) {
-            urls << capture.url.value_or(u"-"_s);
-        }
-        return urls;
-    }
+    QStringList addresses() const { return capturedAddresses(tracker); }
 };
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "services/usage/PrivacyRedaction.h"
 #include "services/usage/WindowTitleCaptureService.h"
 #include "support/AgedFile.h"
+#include "support/CapturedAddresses.h"
 #include "support/FakeFrontAppSource.h"
 #include "support/TestData.h"
 #include "support/TestSettings.h"
@@ -56,13 +57,7 @@ struct Rig {
         window.frontSince = QDateTime::currentDateTimeUtc().addSecs(60);
         return window;
     }
-    QStringList addresses() const {
-        QStringList urls;
-        for (const WindowTitleCapture& capture : tracker.currentSession()->windowCaptures) {
-            urls << capture.url.value_or(u"-"_s);
-        }
-        return urls;
-    }
+    QStringList addresses() const { return capturedAddresses(tracker); }
 };
 } // namespace
 
