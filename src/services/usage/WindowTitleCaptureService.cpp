@@ -24,6 +24,13 @@ BrowserWindow frontWindow(const FrontApplication& application, const QString& ti
 QString titleKey(const QString& appId, quint32 windowId) {
     return appId + u'\n' + QString::number(windowId);
 }
+
+// An answered title as remembered: with the time its window came to the front, so that the window's
+// next turn in front is asked about again (the page may have changed its address meanwhile, or the
+// answer may be from a visit long ago).
+QString answeredTitle(const QString& title, const QDateTime& frontSince) {
+    return title + u'\n' + QString::number(frontSince.isValid() ? frontSince.toMSecsSinceEpoch() : -1);
+}
 } // namespace
 
 WindowTitleCaptureService::WindowTitleCaptureService(FrontAppSource& frontApps, const SettingsStore& settings,
@@ -114,7 +121,7 @@ QCoro::Task<WindowTitleCapture> WindowTitleCaptureService::withDeepContext(Windo
     const QString key = titleKey(appId, windowId);
     // A redacted title keeps nothing that could tell what it was.
     if (capture.isRedacted || !m_deepContext) {
-        m_lastTitleByApp.insert(key, rawTitle);
+        m_lastTitleByApp.insert(key, answeredTitle(rawTitle, window.frontSince));
         co_return capture;
     }
     // Stamped before the look-up: files rewritten while it runs count as a change.
@@ -130,7 +137,7 @@ QCoro::Task<WindowTitleCapture> WindowTitleCaptureService::withDeepContext(Windo
         }
         co_return capture;
     }
-    m_lastTitleByApp.insert(key, rawTitle);
+    m_lastTitleByApp.insert(key, answeredTitle(rawTitle, window.frontSince));
     if (m_waiting && m_waiting->appId == appId && m_waiting->windowId == windowId) {
         stopWatching();
     }
@@ -164,7 +171,7 @@ WindowTitleCaptureService::captureWindowTitle() {
     }
     WindowTitleCapture capture = makeCapture(*title, application.appId);
     const auto last = m_lastTitleByApp.constFind(titleKey(application.appId, window->windowId));
-    if (last != m_lastTitleByApp.cend() && *last == *title) {
+    if (last != m_lastTitleByApp.cend() && *last == answeredTitle(*title, application.frontSince)) {
         co_return std::make_pair(std::move(capture), application.appId);
     }
     BrowserWindow front = frontWindow(application, *title);

@@ -159,7 +159,8 @@ private Q_SLOTS:
     }
 
     // Two windows apart under one title: each is asked about in turn, and each capture carries its
-    // own window's address; an unchanged title of the same window is not asked about again.
+    // own window's address; an unchanged title of the same window is not asked about again during its
+    // turn in front.
     void eachWindowItsOwnAddress() {
         Rig rig;
         const QRect first(10, 37, 945, 1033);
@@ -178,6 +179,10 @@ private Q_SLOTS:
         QCOMPARE(capture(), u"https://one.example/"_s);
         rig.front.activate(two);
         QCOMPARE(capture(), u"-"_s);
+        // Its next turn in front (a switch between windows of one application, which opens no new
+        // session) is asked about again.
+        rig.activateAgain(two, 5);
+        QCOMPARE(capture(), u"https://two.example/"_s);
         QCOMPARE(rig.chromium.readsStarted(), 1);
     }
 };
