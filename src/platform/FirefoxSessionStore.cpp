@@ -65,7 +65,11 @@ QString FirefoxSessionStore::browserName() const {
 
 QStringList FirefoxSessionStore::defaultFolders() {
     const QString home = QDir::homePath();
-    return {home + u"/.mozilla/firefox"_s, home + u"/snap/firefox/common/.mozilla/firefox"_s,
+    // Firefox keeps a folder it used before in ~/.mozilla; a new one (Firefox 147 and later) goes to
+    // the XDG configuration folder.
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME", home + u"/.config"_s);
+    return {home + u"/.mozilla/firefox"_s, config + u"/mozilla/firefox"_s,
+            home + u"/snap/firefox/common/.mozilla/firefox"_s,
             home + u"/.var/app/org.mozilla.firefox/.mozilla/firefox"_s};
 }
 
