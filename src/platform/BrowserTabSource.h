@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 // Finds the address of the tab a browser shows, without blocking the GUI thread and within a short
 // time-out. The synchronous BrowserUrlSource stays for the e-mail capture; this one is for
@@ -20,4 +21,7 @@ public:
     // files say where its windows stand. Nothing known of the window (an empty title, no geometry):
     // the browser's own choice of front window.
     virtual QCoro::Task<BrowserTab> activeTab(BrowserWindow window) = 0;
+    // The files whose rewriting may change the answer (the browser's session files); none where the
+    // answer does not come from files. Lists folders, so it is for occasional use.
+    virtual QStringList watchedFiles() const { return {}; }
 };

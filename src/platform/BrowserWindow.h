@@ -20,4 +20,21 @@ struct BrowserWindow {
     std::optional<WindowGeometry> geometry;
     // When the window came to the front; invalid when not known.
     QDateTime frontSince;
+
+    // All of it as one text: two windows of the same key get the same answer from unchanged files.
+    QString key() const {
+        QString text =
+            title + u'\n' + QString::number(frontSince.isValid() ? frontSince.toMSecsSinceEpoch() : -1);
+        if (geometry) {
+            const QRect& c = geometry->client;
+            const QMargins& f = geometry->frame;
+            const QMargins& s = geometry->clientShadow;
+            for (const int value :
+                 {c.x(), c.y(), c.width(), c.height(), f.left(), f.top(), f.right(), f.bottom(), s.left(),
+                  s.top(), s.right(), s.bottom(), int(geometry->maximized), int(geometry->fullscreen)}) {
+                text += u' ' + QString::number(value);
+            }
+        }
+        return text;
+    }
 };

@@ -8,4 +8,7 @@ namespace browserwindowtitle {
 // Whether a window titled windowTitle shows the page with that title (or, for a page without a title,
 // that address).
 bool shows(const QString& windowTitle, const QString& pageTitle, const QString& pageUrl);
+// Whether the window's title is exactly that page's: its title (or address) followed by nothing but the
+// browser's name ("Docs - Draft — Mozilla Firefox" names "Docs - Draft", not "Docs").
+bool names(const QString& windowTitle, const QString& pageTitle, const QString& pageUrl);
 } // namespace browserwindowtitle

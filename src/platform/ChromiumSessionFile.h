@@ -3,6 +3,7 @@
 #include "platform/BrowserTabSource.h"
 #include "platform/ChromiumBrowserFolders.h"
 #include "platform/SessionReads.h"
+#include "platform/WindowAnswers.h"
 
 #include <QByteArray>
 #include <QList>
@@ -31,7 +32,8 @@
 // through it first (live).
 //
 // One read at a time: a look-up while the files are read, or while they are unchanged since (sizes and
-// modification times), takes what that read found; each look-up chooses its window from it.
+// modification times), takes what that read found; each window asked about is chosen once from it, and
+// asked again while the files are unchanged, takes that answer.
 class ChromiumSessionFile : public BrowserTabSource {
 public:
     // Files above this size are not read; at most this many of the newest files are looked at.
@@ -46,6 +48,7 @@ public:
 
     QString browserName() const override;
     QCoro::Task<BrowserTab> activeTab(BrowserWindow window) override;
+    QStringList watchedFiles() const override;
 
     // The session files of the folders' profiles, newest first, at most maxFiles.
     static QStringList sessionFiles(const QStringList& browserFolders);
@@ -56,12 +59,15 @@ public:
     // Reads the folders' session files and chooses (blocking).
     static BrowserTab readActiveTab(const QStringList& browserFolders, const BrowserWindow& window);
 
-    // How many reads of the files this source started (tests).
+    // How many reads of the files this source started, and how many times it chose a tab among the
+    // files' windows and tabs (tests).
     int readsStarted() const;
+    int choicesMade() const;
 
 private:
     struct Sessions;
     using Reads = SessionReads<std::shared_ptr<const Sessions>>;
+    using Answers = WindowAnswers<Sessions>;
 
     // The worker thread's part: every session file read once.
     static std::shared_ptr<const Sessions> readSessions(const QStringList& browserFolders);
@@ -70,4 +76,6 @@ private:
     QStringList m_folders;
     std::unique_ptr<BrowserTabSource> m_live;
     Reads m_reads;
+    // Shared with the look-ups under way, which may end after this source.
+    std::shared_ptr<Answers> m_answers;
 };

@@ -1,8 +1,6 @@
 #include "platform/FirefoxSessionStore.h"
 
-#include "core/DecodingError.h"
-#include "core/JsonByteReader.h"
-#include "platform/BrowserWindowTitle.h"
+#include "platform/FileStamp.h"
 #include "platform/PageBuffer.h"
 #include "platform/WorkerRead.h"
 
@@ -12,8 +10,6 @@
 
 #include <lz4.h>
 
-#include <climits>
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -58,171 +54,6 @@ QString resolve(const QString& folder, const QString& path, bool relative) {
     return relative ? QDir(folder).filePath(path) : path;
 }
 
-// A value of the session as QJsonValue::toInt(1) takes it: a whole number within int's range, else 1.
-int wholeOrOne(const std::optional<double>& number) {
-    if (!number || !(*number >= double(INT_MIN) && *number <= double(INT_MAX)) ||
-        *number != std::trunc(*number)) {
-        return 1;
-    }
-    return int(*number);
-}
-
-int oneBasedIndex(const std::optional<double>& number, qsizetype count) {
-    // Firefox counts from 1; a missing or odd index means the first.
-    const int index = wholeOrOne(number);
-    return index >= 1 && index <= count ? index - 1 : 0;
-}
-
-// The next value when it is a number; anything else is skipped and gives none.
-std::optional<double> numberOrNone(JsonByteReader& reader, const JsonPlace& place) {
-    if (reader.peekKind() != JsonByteReader::Kind::number) {
-        reader.skipValue();
-        return std::nullopt;
-    }
-    return reader.requiredNumber(place);
-}
-
-// The next value when it is a string; anything else is skipped and gives an empty text.
-QString stringOrEmpty(JsonByteReader& reader, const JsonPlace& place) {
-    if (reader.peekKind() != JsonByteReader::Kind::string) {
-        reader.skipValue();
-        return QString();
-    }
-    return reader.requiredString(place);
-}
-
-// Where the elements of an array begin (none when the value is not an array), the array skipped.
-std::vector<qsizetype> elementOffsets(JsonByteReader& reader, const JsonPlace& place) {
-    std::vector<qsizetype> offsets;
-    if (reader.peekKind() != JsonByteReader::Kind::array) {
-        reader.skipValue();
-        return offsets;
-    }
-    reader.readArray(place, [&](qsizetype) {
-        offsets.push_back(reader.offset());
-        reader.skipValue();
-    });
-    return offsets;
-}
-
-// Reads the object at the reader's place with handler(key), or skips a value of another kind (which
-// the session's reader took as an empty object). A key given twice counts with its last value.
-template <typename Handler>
-void readObjectOrSkip(JsonByteReader& reader, const JsonPlace& place, Handler&& handler) {
-    if (reader.peekKind() != JsonByteReader::Kind::object) {
-        reader.skipValue();
-        return;
-    }
-    reader.readObject(place, handler);
-}
-
-// What the session says of a window: where its tabs begin and which one is selected.
-struct WindowPlaces {
-    std::vector<qsizetype> tabs;
-    std::optional<double> selected;
-};
-
-// The session's windows, from one pass over the whole text that checks it is JSON and keeps only the
-// places of the tabs: a session of a thousand tabs is a few kilobytes of them. Throws DecodingError
-// for text that is not JSON or not an object.
-struct SessionPlaces {
-    std::vector<WindowPlaces> windows;
-    std::optional<double> selectedWindow;
-
-    static SessionPlaces read(JsonByteReader& reader) {
-        const JsonPlace root;
-        SessionPlaces session;
-        reader.readObject(root, [&](const QByteArray& key) {
-            if (key == "windows") {
-                session.windows.clear();
-                if (reader.peekKind() != JsonByteReader::Kind::array) {
-                    reader.skipValue();
-                    return;
-                }
-                reader.readArray(root, [&](qsizetype) {
-                    WindowPlaces& window = session.windows.emplace_back();
-                    readObjectOrSkip(reader, root, [&](const QByteArray& member) {
-                        if (member == "tabs") {
-                            window.tabs = elementOffsets(reader, root);
-                        } else if (member == "selected") {
-                            window.selected = numberOrNone(reader, root);
-                        } else {
-                            reader.skipValue();
-                        }
-                    });
-                });
-            } else if (key == "selectedWindow") {
-                session.selectedWindow = numberOrNone(reader, root);
-            } else {
-                reader.skipValue();
-            }
-        });
-        reader.finish();
-        return session;
-    }
-};
-
-// The current entry of the window's selected tab, read where the pass above found that tab.
-std::optional<BrowserTab> selectedTab(JsonByteReader& reader, const WindowPlaces& window) {
-    if (window.tabs.empty()) {
-        return std::nullopt;
-    }
-    const JsonPlace place;
-    reader.seek(window.tabs[size_t(oneBasedIndex(window.selected, qsizetype(window.tabs.size())))]);
-    std::vector<qsizetype> entries;
-    std::optional<double> index;
-    readObjectOrSkip(reader, place, [&](const QByteArray& key) {
-        if (key == "entries") {
-            entries = elementOffsets(reader, place);
-        } else if (key == "index") {
-            index = numberOrNone(reader, place);
-        } else {
-            reader.skipValue();
-        }
-    });
-    if (entries.empty()) {
-        return std::nullopt;
-    }
-    reader.seek(entries[size_t(oneBasedIndex(index, qsizetype(entries.size())))]);
-    QString url;
-    QString title;
-    readObjectOrSkip(reader, place, [&](const QByteArray& key) {
-        if (key == "url") {
-            url = stringOrEmpty(reader, place);
-        } else if (key == "title") {
-            title = stringOrEmpty(reader, place);
-        } else {
-            reader.skipValue();
-        }
-    });
-    if (url.isEmpty()) {
-        return std::nullopt;
-    }
-    return BrowserTab{url, title, QString()};
-}
-
-// The tab of the window in front (no title), or of the first window whose title shows it, from the
-// places the pass over the session found.
-BrowserTab tabOfSession(JsonByteReader& reader, const SessionPlaces& session, const QString& windowTitle) {
-    if (session.windows.empty()) {
-        return BrowserTab::failure(u"Firefox has no open window"_s);
-    }
-    if (windowTitle.isEmpty()) {
-        const WindowPlaces& front =
-            session.windows[size_t(oneBasedIndex(session.selectedWindow, qsizetype(session.windows.size())))];
-        if (std::optional<BrowserTab> tab = selectedTab(reader, front)) {
-            return *tab;
-        }
-        return BrowserTab::failure(u"Firefox's front window shows no page"_s);
-    }
-    for (const WindowPlaces& window : session.windows) {
-        const std::optional<BrowserTab> tab = selectedTab(reader, window);
-        if (tab && browserwindowtitle::shows(windowTitle, tab->title, *tab->url)) {
-            return *tab;
-        }
-    }
-    return BrowserTab::failure(u"Firefox has not saved that tab yet"_s);
-}
 } // namespace
 
 FirefoxSessionStore::FirefoxSessionStore(QStringList firefoxFolders)
@@ -234,7 +65,11 @@ QString FirefoxSessionStore::browserName() const {
 
 QStringList FirefoxSessionStore::defaultFolders() {
     const QString home = QDir::homePath();
-    return {home + u"/.mozilla/firefox"_s, home + u"/snap/firefox/common/.mozilla/firefox"_s,
+    // Firefox keeps a folder it used before in ~/.mozilla; a new one (Firefox 147 and later) goes to
+    // the XDG configuration folder.
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME", home + u"/.config"_s);
+    return {home + u"/.mozilla/firefox"_s, config + u"/mozilla/firefox"_s,
+            home + u"/snap/firefox/common/.mozilla/firefox"_s,
             home + u"/.var/app/org.mozilla.firefox/.mozilla/firefox"_s};
 }
 
@@ -293,17 +128,7 @@ std::optional<PageBuffer> FirefoxSessionStore::decompress(QByteArrayView file) {
 }
 
 BrowserTab FirefoxSessionStore::tabFromSession(const QByteArray& json, const QString& windowTitle) {
-    // Walked in place, without a document of the whole session (which costs three times its text).
-    try {
-        JsonByteReader reader(json);
-        if (reader.peekKind() != JsonByteReader::Kind::object) {
-            return BrowserTab::failure(u"Firefox's session file could not be read"_s);
-        }
-        return tabOfSession(reader, SessionPlaces::read(reader), windowTitle);
-    } catch (const DecodingError&) {
-        // Text that is not JSON, or an index read on the way back that no double holds.
-        return BrowserTab::failure(u"Firefox's session file could not be read"_s);
-    }
+    return FirefoxSession::fromJson(json).tabFor(windowTitle);
 }
 
 namespace {
@@ -317,9 +142,25 @@ std::optional<PageBuffer> sessionJson(const QString& path) {
     }
     return FirefoxSessionStore::decompress(QByteArrayView(file->constData(), file->size()));
 }
+
+FirefoxSession failed(const QString& problem) {
+    FirefoxSession session;
+    session.problem = problem;
+    return session;
+}
 } // namespace
 
-BrowserTab FirefoxSessionStore::readActiveTab(const QStringList& firefoxFolders, const QString& windowTitle) {
+QStringList FirefoxSessionStore::sessionFiles(const QStringList& firefoxFolders) {
+    QStringList paths;
+    for (const QString& folder : firefoxFolders) {
+        if (const std::optional<QString> profile = profileFolder(folder)) {
+            paths.append(QDir(*profile).filePath(u"sessionstore-backups/recovery.jsonlz4"_s));
+        }
+    }
+    return paths;
+}
+
+FirefoxSession FirefoxSessionStore::readSession(const QStringList& firefoxFolders) {
     bool anyProfile = false;
     for (const QString& folder : firefoxFolders) {
         const std::optional<QString> profile = profileFolder(folder);
@@ -328,25 +169,29 @@ BrowserTab FirefoxSessionStore::readActiveTab(const QStringList& firefoxFolders,
         }
         anyProfile = true;
         const QString path = QDir(*profile).filePath(u"sessionstore-backups/recovery.jsonlz4"_s);
-        if (!QFile::exists(path)) {
+        // Stamped before it is read: a file rewritten meanwhile is newer than its stamp.
+        const FileStamp stamp = FileStamp::of(path);
+        if (stamp.size < 0) {
             continue;
         }
         const std::optional<PageBuffer> json = sessionJson(path);
         if (!json) {
-            return BrowserTab::failure(u"Firefox's session file could not be read"_s);
+            return failed(u"Firefox's session file could not be read"_s);
         }
-        return tabFromSession(json->view(), windowTitle);
+        return FirefoxSession::fromJson(json->view(), stamp.modified);
     }
-    return BrowserTab::failure(anyProfile ? u"Firefox is not running (no session file)"_s
-                                          : u"No Firefox profile found"_s);
+    return failed(anyProfile ? u"Firefox is not running (no session file)"_s : u"No Firefox profile found"_s);
+}
+
+BrowserTab FirefoxSessionStore::readActiveTab(const QStringList& firefoxFolders, const QString& windowTitle) {
+    return readSession(firefoxFolders).tabFor(windowTitle);
 }
 
 QCoro::Task<BrowserTab> FirefoxSessionStore::activeTab(BrowserWindow window) {
-    // One read at a time, and none for a title already answered while the files are unchanged: the
-    // profiles.ini files and the session file of the profile they name.
-    const QString windowTitle = window.title;
+    // One read at a time, and none while the files are unchanged: the profiles.ini files and the
+    // session file of the profile they name. Each window asked about is chosen once from a read.
     Reads::Unchanged unchanged = [](const FileStamps& last) { return FileStamp::again(last) == last; };
-    std::function<Reads::Read()> read = [folders = m_folders, windowTitle] {
+    std::function<Reads::Read()> read = [folders = m_folders] {
         Reads::Read done;
         for (const QString& folder : folders) {
             done.stamps.append(FileStamp::of(QDir(folder).filePath(u"profiles.ini"_s)));
@@ -355,13 +200,27 @@ QCoro::Task<BrowserTab> FirefoxSessionStore::activeTab(BrowserWindow window) {
                     FileStamp::of(QDir(*profile).filePath(u"sessionstore-backups/recovery.jsonlz4"_s)));
             }
         }
-        done.answer = readActiveTab(folders, windowTitle);
+        done.answer = std::make_shared<const FirefoxSession>(readSession(folders));
         return done;
     };
-    const BrowserTab tab = co_await m_reads.answer(windowTitle, std::move(unchanged), std::move(read));
+    const std::shared_ptr<Answers> answers = m_answers;
+    const std::shared_ptr<const FirefoxSession> session =
+        co_await m_reads.answer(QString(), std::move(unchanged), std::move(read));
+    const BrowserTab tab =
+        answers->answer(session, window, [](const FirefoxSession& files, const BrowserWindow& front) {
+            return files.tabFor(front);
+        });
     co_return tab;
+}
+
+QStringList FirefoxSessionStore::watchedFiles() const {
+    return sessionFiles(m_folders);
 }
 
 int FirefoxSessionStore::readsStarted() const {
     return m_reads.reads();
+}
+
+int FirefoxSessionStore::choicesMade() const {
+    return m_answers->choices();
 }

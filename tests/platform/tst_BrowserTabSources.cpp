@@ -189,6 +189,14 @@ private Q_SLOTS:
         QCOMPARE(found.problem, problem);
     }
 
+    // Firefox ESR 153 makes a new profile under the XDG configuration folder; one made before stays in
+    // ~/.mozilla, looked at first.
+    void firefoxFoldersOfThisDesktop() {
+        const QStringList folders = FirefoxSessionStore::defaultFolders();
+        QCOMPARE(folders.value(0), QDir::homePath() + u"/.mozilla/firefox"_s);
+        QCOMPARE(folders.value(1), qEnvironmentVariable("XDG_CONFIG_HOME") + u"/mozilla/firefox"_s);
+    }
+
     void firefoxWithoutProfileOrSession() {
         FirefoxFolder firefox;
         QCOMPARE(firefox.activeTab(QString()).problem, u"Firefox is not running (no session file)"_s);

@@ -18,6 +18,9 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <array>
+#include <limits>
+
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -309,6 +312,19 @@ private Q_SLOTS:
 
         QTest::newRow("window 2 closed: its place gives nothing")
             << apart + windowClosed(2) << placed(second) << -1 << QString();
+
+        // Bounds no screen holds (a damaged file): the command is dropped, the window keeps its place.
+        constexpr int most = std::numeric_limits<int>::max();
+        constexpr int least = std::numeric_limits<int>::min();
+        QTest::newRow("bounds alone, x at the largest int")
+            << header() + windowBounds(1, most, 0, 2, 2) << placed(QRect(0, 0, 2, 2)) << -1 << QString();
+        const QList<std::array<int, 4>> outOfRange = {{most, 37, 2, 1033},  {10, least, 945, 5},
+                                                      {10, 37, most, 1033}, {10, 37, -945, 1033},
+                                                      {10, 37, 945, least}, {10, 37, 945, (1 << 20) + 1}};
+        for (const auto& [x, y, width, height] : outOfRange) {
+            QTest::addRow("bounds %d, %d, %d×%d dropped", x, y, width, height)
+                << apart + windowBounds(2, x, y, width, height) << placed(second) << -1 << two;
+        }
     }
 
     void twoWindowsWrittenAsChromiumWritesThem() {
@@ -388,6 +404,39 @@ private Q_SLOTS:
         QCOMPARE(ask(u"Work - Chromium"_s).url, u"https://work.example/"_s);
         QCOMPARE(ask(u"Delta - Chromium"_s).url, u"http://127.0.0.1:8765/delta.html?from=chromium"_s);
         QCOMPARE(ask(QString()).url, u"http://127.0.0.1:8765/delta.html?from=chromium"_s);
+    }
+
+    // The real two-window file: each window asked about is chosen for once while the file is
+    // unchanged (a question again takes its answer, with no look at the file's windows and tabs); a
+    // rewritten file is read and chosen from again.
+    void oneChoicePerWindowWhileUnchanged() {
+        QTemporaryDir root;
+        const QString chromium = root.path() + u"/chromium"_s;
+        const QString file = chromium + u"/Default/Sessions/Session_13350000000000000"_s;
+        AgedFile::write(file, fixture(u"Session_two-windows"_s), 10);
+        ChromiumSessionFile source({chromium});
+        const auto ask = [&source](const QRect& client) {
+            BrowserWindow window = placed(client);
+            window.title = onHeap(u"Gamma release checklist - Chromium");
+            TaskOutcome<BrowserTab> outcome = awaitTask(source.activeTab(window));
+            return outcome.value ? outcome.value->url.value_or(QString()) : u"time-out"_s;
+        };
+        const QRect first(10, 37, 945, 1033);
+        const QRect second(960, 37, 945, 1033);
+        const QString site = u"http://127.0.0.1:8765/"_s;
+        QCOMPARE(ask(second), site + u"gamma.html?win=2"_s);
+        QCOMPARE(ask(second), site + u"gamma.html?win=2"_s);
+        QCOMPARE(source.choicesMade(), 1);
+        QCOMPARE(ask(first), site + u"delta.html?tab=delta"_s);
+        QCOMPARE(ask(second), site + u"gamma.html?win=2"_s);
+        QCOMPARE(ask(first), site + u"delta.html?tab=delta"_s);
+        QCOMPARE(source.choicesMade(), 2);
+        QCOMPARE(source.readsStarted(), 1);
+
+        AgedFile::write(file, fixture(u"Session_two-windows"_s) + activeWindow(999), 5);
+        QCOMPARE(ask(second), site + u"gamma.html?win=2"_s);
+        QCOMPARE(source.choicesMade(), 3);
+        QCOMPARE(source.readsStarted(), 2);
     }
 
     // Several browsers' folders: the newest session file of any profile that shows the page, the

@@ -1,10 +1,14 @@
 // Firefox's session JSON read in place: the tab it answers is the one a reader of the whole document
-// (QJsonDocument, as the store read it before) takes, whatever the order of the keys, the kinds of the
-// values, their escapes or the damage in the text.
+// (QJsonDocument) takes, whatever the order of the keys, the kinds of the values, their escapes or the
+// damage in the text. The window in front among several of one title, told by where they stand: files
+// written by Firefox ESR 153 and sessions where places cannot tell.
 #include "support/TestMain.h"
 
 #include "platform/BrowserWindowTitle.h"
 #include "platform/FirefoxSessionStore.h"
+#include "platform/PageBuffer.h"
+
+#include <QFile>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -55,13 +59,17 @@ BrowserTab documentReading(const QByteArray& json, const QString& windowTitle) {
         }
         return BrowserTab::failure(u"Firefox's front window shows no page"_s);
     }
-    for (const QJsonValue& window : windows) {
-        const std::optional<BrowserTab> tab = selectedTab(window.toObject());
-        if (tab && browserwindowtitle::shows(windowTitle, tab->title, *tab->url)) {
-            return *tab;
+    // The window whose tab the title names exactly; the selected one where several are.
+    std::optional<BrowserTab> named;
+    const int selected = document.object().value(u"selectedWindow"_s).toInt(0);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const std::optional<BrowserTab> tab = selectedTab(windows.at(i).toObject());
+        if (tab && browserwindowtitle::names(windowTitle, tab->title, *tab->url) &&
+            (!named || i + 1 == selected)) {
+            named = tab;
         }
     }
-    return BrowserTab::failure(u"Firefox has not saved that tab yet"_s);
+    return named ? *named : BrowserTab::failure(u"Firefox has not saved that tab yet"_s);
 }
 
 QString describe(const BrowserTab& tab) {
@@ -197,6 +205,98 @@ private Q_SLOTS:
         const QByteArray oddIndex = QByteArray(session).replace("\"image\"", "\"index\":1e400,\"image\"");
         QCOMPARE(describe(documentReading(oddIndex, {})), unreadable);
         QCOMPARE(describe(FirefoxSessionStore::tabFromSession(oddIndex, {})), unreadable);
+    }
+
+    // Files written by Firefox ESR 153: windows "Docs" (0, 60), "Docs - Draft" (640, 60) and "Docs -
+    // Draft" again (1280, 60), 620×900 each, the first selected; then the third maximized and selected.
+    // The title names the tab exactly; the place tells the two of one title apart.
+    void windowsOfFirefox153_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("windowTitle");
+        QTest::addColumn<QRect>("client"); // null: the place is not known
+        QTest::addColumn<bool>("maximized");
+        QTest::addColumn<QString>("url"); // empty: none
+        const QString three = u"recovery-three-windows.jsonlz4"_s;
+        const QString maximized = u"recovery-third-maximized.jsonlz4"_s;
+        const QString docs = u"Docs \u2014 Mozilla Firefox"_s;
+        const QString draft = u"Docs - Draft \u2014 Mozilla Firefox"_s;
+        const QString site = u"http://127.0.0.1:18391/"_s;
+        QTest::newRow("second window")
+            << three << draft << QRect(640, 60, 620, 900) << false << site + u"draft.html"_s;
+        QTest::newRow("third window")
+            << three << draft << QRect(1280, 60, 620, 900) << false << site + u"draft2.html"_s;
+        QTest::newRow("first window: not the longer title's")
+            << three << docs << QRect(0, 60, 620, 900) << false << site + u"docs.html"_s;
+        QTest::newRow("a title no window in that place shows")
+            << three << draft << QRect(0, 60, 620, 900) << false << QString();
+        QTest::newRow("a place no window of the file has")
+            << three << draft << QRect(300, 300, 800, 600) << false << QString();
+        QTest::newRow("the maximized third window")
+            << maximized << draft << QRect(0, 27, 1920, 1053) << true << site + u"draft2.html"_s;
+        QTest::newRow("beside it, the second")
+            << maximized << draft << QRect(640, 60, 620, 900) << false << site + u"draft.html"_s;
+        QTest::newRow("the third's old bounds, not maximized")
+            << maximized << draft << QRect(1280, 60, 610, 890) << false << QString();
+        QTest::newRow("no place: the first window of the title")
+            << three << draft << QRect() << false << site + u"draft.html"_s;
+        QTest::newRow("no place: the selected window of the title")
+            << maximized << draft << QRect() << false << site + u"draft2.html"_s;
+    }
+    void windowsOfFirefox153() {
+        QFETCH(QString, file);
+        QFETCH(QString, windowTitle);
+        QFETCH(QRect, client);
+        QFETCH(bool, maximized);
+        QFETCH(QString, url);
+        QFile fixture(QStringLiteral(PENDLOW_TEST_DATA) + u'/' + file);
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const std::optional<PageBuffer> json = FirefoxSessionStore::decompress(fixture.readAll());
+        QVERIFY(json);
+        BrowserWindow window(windowTitle);
+        if (!client.isNull()) {
+            window.geometry = WindowGeometry{client, {}, {}, maximized, false};
+        }
+        const BrowserTab tab = FirefoxSession::fromJson(json->view()).tabFor(window);
+        QCOMPARE(tab.url.value_or(QString()), url);
+        QCOMPARE(tab.problem.isEmpty(), tab.found());
+    }
+
+    // Two windows of one title that their places cannot tell apart (both maximized, or both in one
+    // place): the selected window's tab once the file was written after the window came to the front,
+    // else none; never the other window's.
+    void placesThatCannotTell_data() {
+        QTest::addColumn<QByteArray>("places"); // of the second window; the first is maximized
+        QTest::addColumn<bool>("maximized");
+        QTest::addColumn<int>("writtenAfterFront"); // seconds; negative: before
+        QTest::addColumn<QString>("url");
+        const QByteArray maximized =
+            "'sizemode':'maximized','screenX':4,'screenY':4,'width':600,'height':400";
+        const QByteArray normal = "'sizemode':'normal','screenX':0,'screenY':27,'width':1920,'height':1053";
+        QTest::newRow("both maximized, written after") << maximized << true << 3 << u"https://two/"_s;
+        QTest::newRow("both maximized, written before") << maximized << true << -3 << QString();
+        QTest::newRow("one maximized: the other by its place") << normal << false << -3 << u"https://two/"_s;
+        QTest::newRow("X window maximized: the maximized one, not the selected")
+            << normal << true << 3 << u"https://one/"_s;
+    }
+    void placesThatCannotTell() {
+        QFETCH(QByteArray, places);
+        QFETCH(bool, maximized);
+        QFETCH(int, writtenAfterFront);
+        QFETCH(QString, url);
+        const QByteArray session =
+            json("{'windows':[") +
+            window(page("https://one/", "Same", "2"), 1,
+                   json(",'sizemode':'maximized','screenX':"
+                        "0,'screenY':27,'width':1920,"
+                        "'height':1053")) +
+            "," + window(page("https://two/", "Same", "2"), 1, "," + json(places.constData())) +
+            json("],'selectedWindow':2}");
+        const QDateTime frontSince = QDateTime::currentDateTimeUtc();
+        BrowserWindow front(u"Same \u2014 Mozilla Firefox"_s);
+        front.geometry = WindowGeometry{QRect(0, 27, 1920, 1053), {}, {}, maximized, false};
+        front.frontSince = frontSince;
+        const FirefoxSession read = FirefoxSession::fromJson(session, frontSince.addSecs(writtenAfterFront));
+        QCOMPARE(read.tabFor(front).url.value_or(QString()), url);
     }
 };
 

@@ -98,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(source.readsStarted(), 3);
     }
 
-    void firefoxReadsOncePerTitleAndChange() {
+    void firefoxReadsOncePerChange() {
         QTemporaryDir root;
         const QString folder = root.path() + u"/.mozilla/firefox"_s;
         AgedFile::write(folder + u"/profiles.ini"_s,
@@ -116,17 +116,20 @@ private Q_SLOTS:
         QCOMPARE(urlOf(ask("Plan - Mozilla Firefox")), u"https://plan.example.org/"_s);
         QCOMPARE(store.readsStarted(), 1);
 
-        // Another title is another question, read for; the first title asked meanwhile waits for that
-        // read and then takes its own answer, unchanged.
+        QCOMPARE(store.choicesMade(), 1);
+
+        // Another title is another question, answered from the same read; each title is chosen for
+        // once while the file is unchanged.
         QCoro::Task<BrowserTab> other = ask("Other - Mozilla Firefox");
         QCoro::Task<BrowserTab> plan = ask("Plan - Mozilla Firefox");
         QCOMPARE(urlOf(std::move(other)), QString());
         QCOMPARE(urlOf(std::move(plan)), u"https://plan.example.org/"_s);
-        QCOMPARE(store.readsStarted(), 2);
+        QCOMPARE(store.readsStarted(), 1);
+        QCOMPARE(store.choicesMade(), 2);
 
         AgedFile::write(session, firefoxSession(u"https://plan.example.org/v2"_s, u"Plan"_s), 5);
         QCOMPARE(urlOf(ask("Plan - Mozilla Firefox")), u"https://plan.example.org/v2"_s);
-        QCOMPARE(store.readsStarted(), 3);
+        QCOMPARE(store.readsStarted(), 2);
     }
 };
 

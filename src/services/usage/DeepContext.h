@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -25,4 +26,10 @@ class DeepContextSource {
 public:
     virtual ~DeepContextSource() = default;
     virtual QCoro::Task<std::optional<DeepContext>> getContext(QString appId, BrowserWindow window) = 0;
+    // The files whose rewriting may give the application a context it had not (a browser's session
+    // files); none for an application whose context does not come from files.
+    virtual QStringList contextFiles(const QString& appId) const {
+        Q_UNUSED(appId);
+        return {};
+    }
 };

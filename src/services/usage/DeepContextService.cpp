@@ -161,23 +161,31 @@ QCoro::Task<std::optional<DeepContext>> DeepContextService::getContext(QString a
     co_return std::nullopt;
 }
 
+BrowserTabSource* DeepContextService::tabSource(const QString& appId) const {
+    const std::optional<Browser> known = browserOf(appId);
+    switch (known ? known->kind : BrowserKind::none) {
+    case BrowserKind::firefox:
+        return m_sources.firefox;
+    case BrowserKind::chromium:
+        return m_sources.chromium;
+    case BrowserKind::none:
+        break;
+    }
+    return nullptr;
+}
+
+QStringList DeepContextService::contextFiles(const QString& appId) const {
+    const BrowserTabSource* source = m_settings.isDeepContextEnabled() ? tabSource(appId) : nullptr;
+    return source ? source->watchedFiles() : QStringList();
+}
+
 QCoro::Task<std::optional<QString>> DeepContextService::browserURL(QString appId, BrowserWindow window) {
     const std::optional<Browser> known = browserOf(appId);
     if (!known) {
         co_return std::nullopt;
     }
     const Browser browser = *known;
-    BrowserTabSource* source = nullptr;
-    switch (browser.kind) {
-    case BrowserKind::firefox:
-        source = m_sources.firefox;
-        break;
-    case BrowserKind::chromium:
-        source = m_sources.chromium;
-        break;
-    case BrowserKind::none:
-        break;
-    }
+    BrowserTabSource* source = tabSource(appId);
     if (!source) {
         co_return std::nullopt;
     }

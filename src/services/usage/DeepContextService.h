@@ -32,6 +32,7 @@ public:
     DeepContextService(const SettingsStore& settings, const PrivacyRedaction& privacy, Sources sources);
 
     QCoro::Task<std::optional<DeepContext>> getContext(QString appId, BrowserWindow window) override;
+    QStringList contextFiles(const QString& appId) const override;
 
     // The name of a browser or e-mail client as the log shows it; none for any other application.
     static std::optional<QString> browserName(const QString& appId);
@@ -47,6 +48,8 @@ public:
 
 private:
     QCoro::Task<std::optional<QString>> browserURL(QString appId, BrowserWindow window);
+    // The source of the application's browser addresses; none for another application.
+    BrowserTabSource* tabSource(const QString& appId) const;
     std::optional<QString> emailSubject(const QString& appId, const QString& windowTitle) const;
     // The subject of Spark's front window, from the window title the capture read.
     std::optional<QString> sparkTitleSubject(const QString& windowTitle) const;

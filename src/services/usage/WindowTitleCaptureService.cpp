@@ -24,6 +24,13 @@ BrowserWindow frontWindow(const FrontApplication& application, const QString& ti
 QString titleKey(const QString& appId, quint32 windowId) {
     return appId + u'\n' + QString::number(windowId);
 }
+
+// An answered title as remembered: with the time its window came to the front, so that the window's
+// next turn in front is asked about again (the page may have changed its address meanwhile, or the
+// answer may be from a visit long ago).
+QString answeredTitle(const QString& title, const QDateTime& frontSince) {
+    return title + u'\n' + QString::number(frontSince.isValid() ? frontSince.toMSecsSinceEpoch() : -1);
+}
 } // namespace
 
 WindowTitleCaptureService::WindowTitleCaptureService(FrontAppSource& frontApps, const SettingsStore& settings,
@@ -38,6 +45,8 @@ WindowTitleCaptureService::WindowTitleCaptureService(FrontAppSource& frontApps, 
         runDetached(captureAndDeliver(), QStringLiteral("Window title capture failed"),
                     Log::Category::accessibility);
     });
+    m_sessionWatch.setInterval(sessionWatchIntervalMSecs);
+    connect(&m_sessionWatch, &QTimer::timeout, this, &WindowTitleCaptureService::checkWatchedFiles);
 }
 
 void WindowTitleCaptureService::startCapture(Callback onTitleCaptured) {
@@ -63,7 +72,37 @@ void WindowTitleCaptureService::startCapture(Callback onTitleCaptured) {
 void WindowTitleCaptureService::stopCapture() {
     ++m_generation;
     m_timer.stop();
+    stopWatching();
     m_onTitleCaptured = nullptr;
+}
+
+void WindowTitleCaptureService::watchFiles(const QString& appId, quint32 windowId, FileStamps stamps) {
+    m_waiting = WaitingWindow{appId, windowId, std::move(stamps)};
+    m_sessionWatch.start();
+}
+
+void WindowTitleCaptureService::stopWatching() {
+    m_waiting.reset();
+    m_sessionWatch.stop();
+}
+
+void WindowTitleCaptureService::checkWatchedFiles() {
+    const std::optional<FrontWindow> front =
+        m_waiting && m_onTitleCaptured ? m_frontApps.frontmostWindow() : std::nullopt;
+    const std::optional<FrontApplication> application =
+        front ? std::optional(FrontApplication::from(*front)) : std::nullopt;
+    if (!application || application->windowId != m_waiting->windowId ||
+        application->appId != m_waiting->appId) {
+        stopWatching(); // the window left the front: its next activation asks again
+        return;
+    }
+    if (FileStamp::again(m_waiting->stamps) == m_waiting->stamps) {
+        return;
+    }
+    // Rewritten: ask again now; a capture that still finds nothing waits for the next rewrite.
+    stopWatching();
+    runDetached(captureApplication(*application), QStringLiteral("Window title capture failed"),
+                Log::Category::accessibility);
 }
 
 WindowTitleCapture WindowTitleCaptureService::makeCapture(const QString& title, const QString& appId) const {
@@ -79,16 +118,29 @@ QCoro::Task<WindowTitleCapture> WindowTitleCaptureService::withDeepContext(Windo
                                                                            BrowserWindow window,
                                                                            QString appId, quint32 windowId) {
     const QString rawTitle = window.title;
+    const QString key = titleKey(appId, windowId);
     // A redacted title keeps nothing that could tell what it was.
     if (capture.isRedacted || !m_deepContext) {
-        m_lastTitleByApp.insert(titleKey(appId, windowId), rawTitle);
+        m_lastTitleByApp.insert(key, answeredTitle(rawTitle, window.frontSince));
         co_return capture;
     }
+    // Stamped before the look-up: files rewritten while it runs count as a change.
+    const QStringList files = m_deepContext->contextFiles(appId);
+    FileStamps stamps = FileStamp::ofEach(files);
     const std::optional<DeepContext> context = co_await owned(this, m_deepContext->getContext(appId, window));
     if (!context) {
+        // Nothing found: no answer stands in the way of the next capture's question (an answer left
+        // from an earlier visit to this window would), and a rewrite of the files asks sooner.
+        m_lastTitleByApp.remove(key);
+        if (!files.isEmpty()) {
+            watchFiles(appId, windowId, std::move(stamps));
+        }
         co_return capture;
     }
-    m_lastTitleByApp.insert(titleKey(appId, windowId), rawTitle);
+    m_lastTitleByApp.insert(key, answeredTitle(rawTitle, window.frontSince));
+    if (m_waiting && m_waiting->appId == appId && m_waiting->windowId == windowId) {
+        stopWatching();
+    }
     if (context->url) {
         if (m_privacy.shouldRedactURL(*context->url)) {
             const QUrl url(*context->url);
@@ -119,7 +171,7 @@ WindowTitleCaptureService::captureWindowTitle() {
     }
     WindowTitleCapture capture = makeCapture(*title, application.appId);
     const auto last = m_lastTitleByApp.constFind(titleKey(application.appId, window->windowId));
-    if (last != m_lastTitleByApp.cend() && *last == *title) {
+    if (last != m_lastTitleByApp.cend() && *last == answeredTitle(*title, application.frontSince)) {
         co_return std::make_pair(std::move(capture), application.appId);
     }
     BrowserWindow front = frontWindow(application, *title);

@@ -1,7 +1,8 @@
 // Captures of two Chromium windows through the real session-file reader, the deep context and the
 // tracker: each window's captures carry its own address; where the file cannot tell yet which window
 // is in front (both in one place, the active-window mark written 2.5 s after a switch) a capture
-// carries none, and a later capture of the same title takes the address once the file agrees.
+// carries none, and a later capture of the same title takes the address once the file agrees; a window
+// visited again is asked about again, at the next timed capture or as soon as the file is rewritten.
 #include "support/TestMain.h"
 
 #include "platform/ChromiumSessionFile.h"
@@ -11,6 +12,7 @@
 #include "services/usage/PrivacyRedaction.h"
 #include "services/usage/WindowTitleCaptureService.h"
 #include "support/AgedFile.h"
+#include "support/CapturedAddresses.h"
 #include "support/ChromiumSessionBytes.h"
 #include "support/FakeFrontAppSource.h"
 #include "support/TaskAwait.h"
@@ -53,19 +55,18 @@ struct Rig {
     WindowTitleCaptureService titleCapture{front, settings, privacy, &deepContext};
     AppUsageTrackingService tracker{storage, front, idle, titleCapture, settings};
 
-    FrontWindow chromiumWindow(const QString& title, const QRect& place) {
+    FrontWindow chromiumWindow(const QString& title, const QRect& place, int frontSinceSeconds = 0) {
         FrontWindow window = front.window(u"chromium"_s, u"Chromium"_s, title);
         window.geometry = WindowGeometry{place, {}, {}, false, false};
-        window.frontSince = QDateTime::currentDateTimeUtc();
+        window.frontSince = QDateTime::currentDateTimeUtc().addSecs(frontSinceSeconds);
         return window;
     }
-    QStringList addresses() const {
-        QStringList urls;
-        for (const WindowTitleCapture& capture : tracker.currentSession()->windowCaptures) {
-            urls << capture.url.value_or(u"-"_s);
-        }
-        return urls;
+    // The same window brought to the front again, at now + frontSinceSeconds.
+    void activateAgain(FrontWindow window, int frontSinceSeconds) {
+        window.frontSince = QDateTime::currentDateTimeUtc().addSecs(frontSinceSeconds);
+        front.activate(window);
     }
+    QStringList addresses() const { return capturedAddresses(tracker); }
 };
 } // namespace
 
@@ -101,8 +102,65 @@ private Q_SLOTS:
         rig.tracker.stopTracking();
     }
 
+    // Both windows in one place. Window 2 was answered on a first visit; brought back while the file
+    // still predates its return, its activation's capture carries no address, and that answer stands
+    // in the way of nothing: once the browser wrote the file, window 2's address comes with the next
+    // capture, by the timer (the file watch off) or by the file watch (the timer off).
+    void revisitAskedAgain_data() {
+        QTest::addColumn<bool>("byWatch");
+        QTest::newRow("next timed capture") << false;
+        QTest::newRow("file rewritten") << true;
+    }
+    void revisitAskedAgain() {
+        QFETCH(bool, byWatch);
+        Rig rig;
+        rig.settings.setWindowTitleCaptureInterval(byWatch ? 3600 : 1);
+        rig.titleCapture.setSessionWatchInterval(byWatch ? 20 : 3600 * 1000);
+        const QRect place(10, 37, 945, 1033);
+        const QByteArray marksTwo =
+            twoWindows(place, place) + activeWindow(2) + windowBounds(2, 10, 37, 945, 1033);
+        AgedFile::write(rig.sessionFile, marksTwo, 10);
+        const FrontWindow xterm = rig.front.window(u"xterm"_s, u"XTerm"_s, u"shell"_s);
+        rig.front.activate(xterm);
+        rig.tracker.startTracking();
+
+        const FrontWindow two = rig.chromiumWindow(onHeap(u"Two - Chromium"), place, -60);
+        rig.front.activate(two);
+        QTRY_COMPARE(rig.addresses(), QStringList{u"https://two.example/"_s});
+        rig.front.activate(xterm);
+        QTRY_VERIFY(!rig.addresses().isEmpty());
+        rig.activateAgain(two, 60); // the file, 10 s old, cannot say it is in front again
+        QTRY_VERIFY(!rig.addresses().isEmpty());
+        QCOMPARE(rig.addresses().first(), u"-"_s);
+
+        AgedFile::write(rig.sessionFile, marksTwo + activeWindow(2), -65);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.addresses().contains(u"https://two.example/"_s), 20000);
+        QVERIFY2(!rig.addresses().contains(u"https://one.example/"_s),
+                 qPrintable(rig.addresses().join(u' ')));
+        QVERIFY(!rig.titleCapture.isWatchingSessionFiles());
+        rig.tracker.stopTracking();
+    }
+
+    // The watch ends with the window's turn in front.
+    void watchEndsWhenTheWindowLeaves() {
+        Rig rig;
+        rig.settings.setWindowTitleCaptureInterval(3600);
+        rig.titleCapture.setSessionWatchInterval(20);
+        const QRect place(10, 37, 945, 1033);
+        AgedFile::write(rig.sessionFile, twoWindows(place, place), 10);
+        const FrontWindow xterm = rig.front.window(u"xterm"_s, u"XTerm"_s, u"shell"_s);
+        rig.front.activate(xterm);
+        rig.tracker.startTracking();
+        rig.front.activate(rig.chromiumWindow(onHeap(u"Two - Chromium"), place, 60));
+        QTRY_VERIFY(rig.titleCapture.isWatchingSessionFiles());
+        rig.front.activate(xterm);
+        QTRY_VERIFY(!rig.titleCapture.isWatchingSessionFiles());
+        rig.tracker.stopTracking();
+    }
+
     // Two windows apart under one title: each is asked about in turn, and each capture carries its
-    // own window's address; an unchanged title of the same window is not asked about again.
+    // own window's address; an unchanged title of the same window is not asked about again during its
+    // turn in front.
     void eachWindowItsOwnAddress() {
         Rig rig;
         const QRect first(10, 37, 945, 1033);
@@ -121,6 +179,10 @@ private Q_SLOTS:
         QCOMPARE(capture(), u"https://one.example/"_s);
         rig.front.activate(two);
         QCOMPARE(capture(), u"-"_s);
+        // Its next turn in front (a switch between windows of one application, which opens no new
+        // session) is asked about again.
+        rig.activateAgain(two, 5);
+        QCOMPARE(capture(), u"https://two.example/"_s);
         QCOMPARE(rig.chromium.readsStarted(), 1);
     }
 };
