@@ -4,12 +4,15 @@
 // before the icon was ever clicked, and no tooltip of the panel stays over an open popover. The
 // application's own settings window in front is a session of Pendlow, the popover is none.
 #include "support/AppRig.h"
+#include "support/AskAgain.h"
 #include "support/TestMain.h"
 
 #include "app/PendlowApp.h"
 #include "platform/TrayIcon.h"
 #include "platform/X11DesktopPanels.h"
 #include "platform/X11FrontAppSource.h"
+#include "platform/X11Properties.h"
+#include "platform/X11Windows.h"
 #include "services/usage/AppUsageStorageService.h"
 #include "services/usage/AppUsageTrackingService.h"
 #include "services/usage/PrivacyRedaction.h"
@@ -60,9 +63,22 @@ bool xdotool(const QStringList& arguments) {
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
 }
 
-// Brings the window to the front through the window manager and waits until it is there.
+// The window the window manager has in front.
+quint32 activeWindow() {
+    X11Properties* properties = X11Properties::ofApplication();
+    const std::optional<X11Properties::Value> active =
+        properties->read(X11Windows::rootWindow(properties->connection()),
+                         properties->atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 4);
+    const std::vector<quint32> ids = active ? active->items() : std::vector<quint32>();
+    return ids.empty() ? 0 : ids.front();
+}
+
+// Brings the window to the front through the window manager and waits until it is there, asking again
+// while it is not (a loaded window manager may drop the request).
 bool activate(quint32 window) {
-    return xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+    const auto ask = [window] { xdotool({QStringLiteral("windowactivate"), QString::number(window)}); };
+    ask();
+    return testsupport::waitAskingAgain([window] { return activeWindow() == window; }, ask);
 }
 } // namespace
 
