@@ -26,12 +26,13 @@ int WorkerRead::awaitingCount() {
 }
 
 void WorkerRead::finishAll() {
-    for (int round = 0; round < maxRounds; ++round) {
-        QThreadPool::globalInstance()->waitForDone();
-        if (awaitingReads == 0) {
-            break;
-        }
+    QThreadPool::globalInstance()->waitForDone();
+    if (awaitingReads == 0) {
+        return;
+    }
+    for (int round = 0; round < maxRounds && awaitingReads > 0; ++round) {
         QCoreApplication::sendPostedEvents();
+        QThreadPool::globalInstance()->waitForDone();
     }
     // The watchers that resumed the coroutines go through deleteLater().
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
