@@ -65,9 +65,9 @@ int main(int argc, char* argv[]) {
     });
     // Ends the writer: a reader of our own lets its last opening through.
     const auto stopWriter = [&] {
-        const int reader = ::open(ini.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         stop = true;
         release.release();
+        const int reader = ::open(ini.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         writer.join();
         ::close(reader);
     };
