@@ -304,7 +304,7 @@ private Q_SLOTS:
         quitting.setProcessEnvironment(environment);
         quitting.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         quitting.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pendlow-quit-with-reads"),
-                       QStringList());
+                       {QStringLiteral(PENDLOW_TEST_DATA "/firefox-recovery.jsonlz4")});
         const bool ended = quitting.waitForFinished(60000);
         if (!ended) {
             quitting.kill();

@@ -1,5 +1,6 @@
-// pendlow-quit-with-reads: builds the whole application with fake services, starts reads of Firefox's
-// session files that cannot end yet (profiles.ini is a FIFO that a writer thread fills only when told),
+// pendlow-quit-with-reads <Firefox session file>: builds the whole application with fake services, starts
+// reads of Firefox's session files that cannot end yet (profiles.ini is a FIFO that a writer thread fills
+// only when told; the profile holds the given session file, whose tab ends the address tests there),
 // quits the event loop as the Quit button and SIGTERM do, lets the reads end while no event loop runs,
 // and tears everything down: the read results are then queued with nobody to take them, and the
 // application object must still go. Prints "ended" just before main returns; the caller checks that the
@@ -37,11 +38,17 @@ int fail(const char* what) {
 int main(int argc, char* argv[]) {
     testsupport::prepareTestProcess();
     QApplication app(argc, argv);
+    if (argc != 2) {
+        return fail("usage: pendlow-quit-with-reads <Firefox session file>");
+    }
     QTemporaryDir home;
     const QString firefox = home.path() + QStringLiteral("/.mozilla/firefox");
+    const QString backups = firefox + QStringLiteral("/p.default/sessionstore-backups");
     const QByteArray ini = QFile::encodeName(firefox + QStringLiteral("/profiles.ini"));
-    if (!QDir().mkpath(firefox) || ::mkfifo(ini.constData(), 0600) != 0) {
-        return fail("cannot make the FIFO");
+    if (!QDir().mkpath(backups) ||
+        !QFile::copy(QFile::decodeName(argv[1]), backups + QStringLiteral("/recovery.jsonlz4")) ||
+        ::mkfifo(ini.constData(), 0600) != 0) {
+        return fail("cannot make the Firefox profile");
     }
     qputenv("HOME", QFile::encodeName(home.path()));
 
