@@ -29,15 +29,20 @@ fail() {
     exit 1
 }
 
-# Waits until pendlow's log has the line (default: a session for the probe window started), up to 30 s;
-# fails with the message.
-wait_for_session() {
+# Runs the command every 50 ms until it succeeds, up to 30 s; fails with the message otherwise.
+wait_until() {
+    local message=$1
+    shift
     for _ in $(seq 1 600); do
-        grep -q "${2:-Started session: PendlowProbe}" "$work/pendlow.log" 2>/dev/null && return 0
+        "$@" && return 0
         sleep 0.05
     done
-    fail "$1"
+    fail "$message"
 }
+logged() { grep -q "$1" "$work/pendlow.log" 2>/dev/null; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+# Waits until pendlow's log says it started a session for the probe window; fails with the message.
+wait_for_session() { wait_until "$1" logged "Started session: PendlowProbe"; }
 
 # -noreset: a reset when the last client leaves drops a client that connects at that moment.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
@@ -118,23 +123,15 @@ WRITER_PID=$!
 WINDOW_PID=$!
 HOME="$work/home" "$build_dir/pendlow" >"$work/pendlow.log" 2>&1 &
 APP_PID=$!
-wait_for_session "no session for the Firefox window" "Started session: firefox"
-for _ in $(seq 1 600); do
-    [ -e "$work/opened" ] && break
-    sleep 0.05
-done
-[ -e "$work/opened" ] || fail "pendlow did not read Firefox's profiles"
+wait_until "no session for the Firefox window" logged "Started session: firefox"
+wait_until "pendlow did not read Firefox's profiles" test -e "$work/opened"
 sleep 1.5
 kill -TERM "$APP_PID"
 # Tracking stops as the event loop ends: only then does the read get its bytes.
-wait_for_session "tracking did not stop at SIGTERM" "Stopped tracking"
+wait_until "tracking did not stop at SIGTERM" logged "Stopped tracking"
 : >"$work/release"
 # A quit takes moments; the bound is for a loaded machine under the sanitizers.
-for _ in $(seq 1 600); do
-    kill -0 "$APP_PID" 2>/dev/null || break
-    sleep 0.05
-done
-kill -0 "$APP_PID" 2>/dev/null && fail "pendlow did not exit within 30 s of the read's end"
+wait_until "pendlow did not exit within 30 s of the read's end" gone "$APP_PID"
 status=0
 wait "$APP_PID" || status=$?
 APP_PID=""
