@@ -163,11 +163,9 @@ public:
 
     xcb_window_t activeWindow() { return propertyWindow(m_root, "_NET_ACTIVE_WINDOW"); }
 
-    // Waits until the window asked for last is the active one, asking again while it is not, and gives
-    // the server's time of the first change of the active window since the first request; none when it
-    // never became active.
-    std::optional<xcb_timestamp_t> waitUntilActive(xcb_window_t window) {
-        const bool active = testsupport::waitAskingAgain(
+    // Waits until the window asked for last is the active one, asking again while it is not.
+    bool waitUntilActive(xcb_window_t window) {
+        return testsupport::waitAskingAgain(
             [&] {
                 const bool isActive = activeWindow() == window;
                 // The change that made it active came before the answer: it is in the queue now.
@@ -175,8 +173,11 @@ public:
                 return isActive;
             },
             [&] { askActivation(window); });
-        return active ? m_firstChangeSinceRequest : std::nullopt;
     }
+
+    // The server's time of the first change of the active window since the last request; none when the
+    // window asked for was active already (a window manager may activate a window it maps).
+    std::optional<xcb_timestamp_t> firstChangeSinceRequest() const { return m_firstChangeSinceRequest; }
 
     // Waits until the window manager manages the window. A window mapped while it was still starting
     // may be missed: such a window is asked to be mapped again.
@@ -319,8 +320,10 @@ private Q_SLOTS:
             if (i + 1 < plan.size() && plan[i + 1].sameTurn) {
                 continue; // the next switch follows in this event-loop turn
             }
-            const std::optional<xcb_timestamp_t> at = display.waitUntilActive(windows[step.window]);
-            QVERIFY2(at, qPrintable(QStringLiteral("switch %1 never happened").arg(i)));
+            QVERIFY2(display.waitUntilActive(windows[step.window]),
+                     qPrintable(QStringLiteral("switch %1 never happened").arg(i)));
+            const std::optional<xcb_timestamp_t> at = display.firstChangeSinceRequest();
+            QVERIFY2(at, qPrintable(QStringLiteral("switch %1 changed no active window").arg(i)));
             if (step.window != glance) { // a glance leaves the application behind in front
                 inFront.last().to = *at;
                 inFront.append({apps[step.window], *at, std::nullopt, false});
