@@ -11,8 +11,6 @@
 #include "platform/TrayIcon.h"
 #include "platform/X11DesktopPanels.h"
 #include "platform/X11FrontAppSource.h"
-#include "platform/X11Properties.h"
-#include "platform/X11Windows.h"
 #include "services/usage/AppUsageStorageService.h"
 #include "services/usage/AppUsageTrackingService.h"
 #include "services/usage/PrivacyRedaction.h"
@@ -22,6 +20,7 @@
 #include "ui/menubar/PopoverWindow.h"
 #include "ui/settings/SettingsWindow.h"
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QProcess>
 #include <QScreen>
@@ -63,22 +62,20 @@ bool xdotool(const QStringList& arguments) {
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
 }
 
-// The window the window manager has in front.
-quint32 activeWindow() {
-    X11Properties* properties = X11Properties::ofApplication();
-    const std::optional<X11Properties::Value> active =
-        properties->read(X11Windows::rootWindow(properties->connection()),
-                         properties->atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 4);
-    const std::vector<quint32> ids = active ? active->items() : std::vector<quint32>();
-    return ids.empty() ? 0 : ids.front();
-}
-
-// Brings the window to the front through the window manager and waits until it is there, asking again
-// while it is not (a loaded window manager may drop the request).
+// Brings the window to the front through the window manager and waits until it is there, without
+// running the event loop meanwhile. xdotool asks once and then waits; a loaded window manager may drop
+// that request, so each wait is cut after a few seconds and the request made again.
 bool activate(quint32 window) {
-    const auto ask = [window] { xdotool({QStringLiteral("windowactivate"), QString::number(window)}); };
-    ask();
-    return testsupport::waitAskingAgain([window] { return activeWindow() == window; }, ask);
+    const QDeadlineTimer deadline(testsupport::windowManagerWaitMs);
+    while (!deadline.hasExpired()) {
+        const QStringList command{QStringLiteral("5"), QStringLiteral("xdotool"),
+                                  QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                  QString::number(window)};
+        if (QProcess::execute(QStringLiteral("timeout"), command) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 } // namespace
 
