@@ -15,6 +15,7 @@
 #include "platform/ScreenSaverWatch.h"
 #include "platform/SystemClipboard.h"
 #include "platform/TrayIcon.h"
+#include "platform/WorkerRead.h"
 #include "platform/X11ClientWindows.h"
 #include "platform/X11FrontAppSource.h"
 #include "platform/X11IdleSource.h"
@@ -328,6 +329,11 @@ PendlowApp::~PendlowApp() {
     if (m_appUsage) {
         m_appUsage->stopTracking();
     }
+    // Reads of the browsers' session files may still run on the pool, or their results wait in the
+    // event queue for coroutines of the capture and the address test: they end here, while everything
+    // they resume into is still there. Nothing of them may be left for the application object's
+    // clean-up, which hangs on a read's promise cancelled there.
+    WorkerRead::finishAll();
     // The delegate uses the update service, which may be ours.
     delete m_appDelegate;
     m_appDelegate = nullptr;

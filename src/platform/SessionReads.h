@@ -3,8 +3,10 @@
 #include "platform/FileStamp.h"
 #include "platform/WorkerRead.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QEvent>
 #include <QFuture>
 #include <QHash>
 #include <QObject>
@@ -20,6 +22,11 @@
 // was the same question; a question already answered while the files are unchanged (same sizes and
 // modification times) takes that answer; only otherwise does it start a read of its own, after the one
 // running. The answers are kept until the files change.
+//
+// When the owner goes, the read running ends first (the owner waits for it) and hands its answer to the
+// questions waiting for it; a question that then still waits for another answer gets none, and no read
+// starts any more. The coroutines of those questions resume when this thread next delivers its events
+// (WorkerRead::finishAll() delivers them at the application's end).
 template <typename Answer>
 class SessionReads {
 public:
@@ -33,9 +40,25 @@ public:
     // At most this many questions keep their answers at a time.
     static constexpr qsizetype maxAnswers = 32;
 
+    SessionReads() = default;
+    SessionReads(const SessionReads&) = delete;
+    SessionReads& operator=(const SessionReads&) = delete;
+    ~SessionReads() {
+        // Left to the pool, the read would queue its bookkeeping for whenever this thread next runs its
+        // events: at the application's end that is the application object's own clean-up, which cannot
+        // take the promise the bookkeeping then cancels (it posts an event into the queue it is
+        // emptying, and waits for itself for good).
+        m_state->ownerGone = true;
+        if (m_state->running) {
+            m_state->reading.waitForFinished();
+            QCoreApplication::sendPostedEvents(&m_state->context, QEvent::MetaCall);
+        }
+    }
+
     QCoro::Task<Answer> answer(QString key, Unchanged unchanged, std::function<Read()> read) {
         // The state outlives the owner while a question waits.
         const std::shared_ptr<State> state = m_state;
+        const WorkerRead::Awaiting awaiting;
         while (state->running) {
             const QFuture<Answer> running = *state->running;
             const QString runningKey = state->runningKey;
@@ -43,6 +66,9 @@ public:
             if (runningKey == key) {
                 co_return answered;
             }
+        }
+        if (state->ownerGone) {
+            co_return Answer{};
         }
         if (state->stamps && state->answers.contains(key) && unchanged(*state->stamps)) {
             co_return state->answers.value(key);
@@ -60,6 +86,7 @@ public:
             kept->running.reset();
             return result.answer;
         });
+        state->reading = reading;
         state->running = done;
         state->runningKey = key;
         if (done.isFinished()) {
@@ -76,9 +103,11 @@ public:
 
 private:
     struct State {
-        QObject context; // runs the bookkeeping of a finished read on the owner's thread
+        QObject context;       // runs the bookkeeping of a finished read on the owner's thread
+        QFuture<Read> reading; // the pool's part of the read running
         std::optional<QFuture<Answer>> running;
         QString runningKey;
+        bool ownerGone = false;
         std::optional<FileStamps> stamps;
         QHash<QString, Answer> answers;
         int reads = 0;

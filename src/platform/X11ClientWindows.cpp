@@ -1,84 +1,56 @@
 #include "platform/X11ClientWindows.h"
 
+#include "platform/X11Properties.h"
 #include "platform/X11Windows.h"
-#include "platform/XcbReply.h"
-
-#include <cstring>
 
 namespace {
-// Longest property read, in 32-bit units: enough for thousands of windows or a long title.
-constexpr uint32_t maxLength = 16384;
+// Longest property read: enough for thousands of windows or a long title.
+constexpr quint32 maxBytes = 65536;
 
-xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
-    auto reply =
-        ownReply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-XcbReply<xcb_get_property_reply_t> property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name,
-                                            xcb_atom_t type) {
-    xcb_generic_error_t* error = nullptr;
-    auto reply =
-        ownReply(xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, maxLength), &error));
-    std::free(error);
-    if (reply && reply->type == XCB_ATOM_NONE) {
-        return ownReply<xcb_get_property_reply_t>(nullptr);
-    }
-    return reply;
-}
-
-QByteArray bytesOf(const xcb_get_property_reply_t& reply) {
-    return QByteArray(static_cast<const char*>(xcb_get_property_value(&reply)),
-                      xcb_get_property_value_length(&reply));
-}
-
-QList<xcb_window_t> windowList(xcb_connection_t* c, xcb_window_t root, xcb_atom_t name) {
+QList<xcb_window_t> windowList(const X11Properties& properties, xcb_window_t root, xcb_atom_t name) {
     QList<xcb_window_t> windows;
-    auto reply = property(c, root, name, XCB_ATOM_WINDOW);
-    if (!reply || reply->format != 32) {
-        return windows;
-    }
-    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_window_t));
-    for (int i = 0; i < count; ++i) {
-        windows.append(ids[i]);
+    const std::optional<X11Properties::Value> list = properties.read(root, name, XCB_ATOM_WINDOW, maxBytes);
+    for (const quint32 id : list ? list->items() : std::vector<quint32>()) {
+        windows.append(id);
     }
     return windows;
 }
 } // namespace
 
 QList<ClientWindow> X11ClientWindows::clientWindowsByStacking() const {
-    xcb_connection_t* c = X11Windows::connection();
-    return c ? read(c) : QList<ClientWindow>();
+    X11Properties* properties = X11Properties::ofApplication();
+    return properties ? read(*properties) : QList<ClientWindow>();
 }
 
-QList<ClientWindow> X11ClientWindows::read(xcb_connection_t* c) {
+QList<ClientWindow> X11ClientWindows::read(X11Properties& properties) {
     QList<ClientWindow> result;
-    const xcb_window_t root = X11Windows::rootWindow(c);
+    const xcb_window_t root = X11Windows::rootWindow(properties.connection());
     if (root == XCB_WINDOW_NONE) {
         return result;
     }
-    QList<xcb_window_t> ids = windowList(c, root, internAtom(c, "_NET_CLIENT_LIST_STACKING"));
+    QList<xcb_window_t> ids = windowList(properties, root, properties.atom("_NET_CLIENT_LIST_STACKING"));
     if (ids.isEmpty()) {
-        ids = windowList(c, root, internAtom(c, "_NET_CLIENT_LIST"));
+        ids = windowList(properties, root, properties.atom("_NET_CLIENT_LIST"));
     }
-    const xcb_atom_t netWmName = internAtom(c, "_NET_WM_NAME");
-    const xcb_atom_t utf8String = internAtom(c, "UTF8_STRING");
+    const xcb_atom_t netWmName = properties.atom("_NET_WM_NAME");
+    const xcb_atom_t utf8String = properties.atom("UTF8_STRING");
     for (const xcb_window_t id : ids) {
-        auto wmClass = property(c, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+        const std::optional<X11Properties::Value> wmClass =
+            properties.read(id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, maxBytes);
         if (!wmClass) {
             // Gone, or a window without a class: nothing to recognise it by.
             continue;
         }
         ClientWindow window;
         window.id = id;
-        const QList<QByteArray> parts = bytesOf(*wmClass).split('\0');
+        const QList<QByteArray> parts = wmClass->bytes.split('\0');
         window.instanceName = QString::fromLocal8Bit(parts.value(0));
         window.className = QString::fromLocal8Bit(parts.value(1));
-        if (auto name = property(c, id, netWmName, utf8String)) {
-            window.title = QString::fromUtf8(bytesOf(*name));
-        } else if (auto legacy = property(c, id, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY)) {
-            window.title = QString::fromLatin1(bytesOf(*legacy));
+        if (const auto name = properties.read(id, netWmName, utf8String, maxBytes)) {
+            window.title = QString::fromUtf8(name->bytes);
+        } else if (const auto legacy =
+                       properties.read(id, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, maxBytes)) {
+            window.title = QString::fromLatin1(legacy->bytes);
         }
         result.append(window);
     }

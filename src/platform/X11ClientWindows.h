@@ -2,7 +2,7 @@
 
 #include "platform/ClientWindowList.h"
 
-#include <xcb/xcb.h>
+class X11Properties;
 
 // The client windows the window manager lists on the root window: _NET_CLIENT_LIST_STACKING
 // (bottom to top), else _NET_CLIENT_LIST, with each window's WM_CLASS and title. Windows that have
@@ -11,6 +11,6 @@ class X11ClientWindows : public ClientWindowList {
 public:
     QList<ClientWindow> clientWindowsByStacking() const override;
 
-    // The same for a given connection (tests use their own).
-    static QList<ClientWindow> read(xcb_connection_t* connection);
+    // The same through the given connection's properties.
+    static QList<ClientWindow> read(X11Properties& properties);
 };

@@ -1,5 +1,6 @@
 #include "platform/X11DesktopPanels.h"
 
+#include "platform/X11Properties.h"
 #include "platform/X11Windows.h"
 #include "platform/XcbReply.h"
 
@@ -25,20 +26,10 @@ qreal deviceRatio() {
 
 // The windows a window manager manages (_NET_CLIENT_LIST): a reparenting one puts them inside frames
 // of its own, so they are no children of the root.
-std::vector<xcb_window_t> managedClients(xcb_connection_t* c, xcb_window_t root) {
-    std::vector<xcb_window_t> result;
-    const xcb_atom_t list = X11Windows::atom("_NET_CLIENT_LIST");
-    if (list == XCB_ATOM_NONE) {
-        return result;
-    }
-    auto reply = ownReply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, list, XCB_ATOM_WINDOW, 0, 4096), nullptr));
-    if (!reply || reply->format != 32) {
-        return result;
-    }
-    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
-    result.assign(windows, windows + xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_window_t)));
-    return result;
+std::vector<xcb_window_t> managedClients(X11Properties& properties, xcb_window_t root) {
+    const std::optional<X11Properties::Value> list =
+        properties.read(root, properties.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 16384);
+    return list ? list->items() : std::vector<xcb_window_t>();
 }
 
 // The mapped top-level windows (children of the root, or clients the window manager manages) whose
@@ -46,13 +37,14 @@ std::vector<xcb_window_t> managedClients(xcb_connection_t* c, xcb_window_t root)
 // before the first answer is awaited.
 std::vector<TopLevel> mappedOfType(const char* typeName) {
     std::vector<TopLevel> result;
-    xcb_connection_t* c = X11Windows::connection();
-    if (!c) {
+    X11Properties* properties = X11Properties::ofApplication();
+    if (!properties) {
         return result;
     }
+    xcb_connection_t* c = properties->connection();
     const xcb_window_t root = X11Windows::rootWindow(c);
-    const xcb_atom_t typeProperty = X11Windows::atom("_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t wanted = X11Windows::atom(typeName);
+    const xcb_atom_t typeProperty = properties->atom("_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t wanted = properties->atom(typeName);
     if (root == XCB_WINDOW_NONE || typeProperty == XCB_ATOM_NONE || wanted == XCB_ATOM_NONE) {
         return result;
     }
@@ -63,7 +55,7 @@ std::vector<TopLevel> mappedOfType(const char* typeName) {
     std::vector<xcb_window_t> windows(xcb_query_tree_children(tree.get()),
                                       xcb_query_tree_children(tree.get()) +
                                           xcb_query_tree_children_length(tree.get()));
-    for (const xcb_window_t client : managedClients(c, root)) {
+    for (const xcb_window_t client : managedClients(*properties, root)) {
         if (std::find(windows.begin(), windows.end(), client) == windows.end()) {
             windows.push_back(client);
         }
@@ -79,28 +71,22 @@ std::vector<TopLevel> mappedOfType(const char* typeName) {
     geometries.reserve(size_t(count));
     origins.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
-        types.push_back(xcb_get_property(c, 0, children[i], typeProperty, XCB_ATOM_ATOM, 0, 16));
+        types.push_back(properties->ask(children[i], typeProperty, XCB_ATOM_ATOM, 64));
         attributes.push_back(xcb_get_window_attributes(c, children[i]));
         geometries.push_back(xcb_get_geometry(c, children[i]));
         origins.push_back(xcb_translate_coordinates(c, children[i], root, 0, 0));
     }
     const qreal ratio = deviceRatio();
     for (int i = 0; i < count; ++i) {
-        auto type = ownReply(xcb_get_property_reply(c, types[size_t(i)], nullptr));
+        const std::optional<X11Properties::Value> type = properties->take(types[size_t(i)]);
         auto attribute = ownReply(xcb_get_window_attributes_reply(c, attributes[size_t(i)], nullptr));
         auto geometry = ownReply(xcb_get_geometry_reply(c, geometries[size_t(i)], nullptr));
         auto origin = ownReply(xcb_translate_coordinates_reply(c, origins[size_t(i)], nullptr));
-        if (!type || !attribute || !geometry || !origin || attribute->map_state != XCB_MAP_STATE_VIEWABLE ||
-            type->format != 32) {
+        if (!type || !attribute || !geometry || !origin || attribute->map_state != XCB_MAP_STATE_VIEWABLE) {
             continue;
         }
-        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(type.get()));
-        const int atomCount = xcb_get_property_value_length(type.get()) / int(sizeof(xcb_atom_t));
-        bool matches = false;
-        for (int k = 0; k < atomCount && !matches; ++k) {
-            matches = atoms[k] == wanted;
-        }
-        if (matches) {
+        const std::vector<quint32> windowTypes = type->items();
+        if (std::find(windowTypes.begin(), windowTypes.end(), wanted) != windowTypes.end()) {
             const QRect device(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
             result.push_back(
                 {children[i], QRect(QPoint(qRound(device.x() / ratio), qRound(device.y() / ratio)),

@@ -1,7 +1,8 @@
 #include "platform/X11FrameExtents.h"
 
+#include "platform/X11Properties.h"
+#include "platform/X11WindowGeometry.h"
 #include "platform/X11Windows.h"
-#include "platform/XcbReply.h"
 
 #include <QCoreApplication>
 #include <QtMath>
@@ -22,25 +23,25 @@ X11FrameExtents::~X11FrameExtents() {
 }
 
 std::optional<QMargins> X11FrameExtents::of(const QWindow* window) {
-    xcb_connection_t* c = X11Windows::connection();
-    if (!c || !window || !window->handle()) {
+    X11Properties* properties = X11Properties::ofApplication();
+    if (!properties || !window || !window->handle()) {
         return std::nullopt;
     }
-    const xcb_atom_t extents = X11Windows::atom("_NET_FRAME_EXTENTS");
-    if (extents == XCB_ATOM_NONE) {
+    // Exactly the four extents, each one a screen can hold (any other program may write them), in
+    // device pixels.
+    const std::optional<X11Properties::Value> value = properties->read(
+        xcb_window_t(window->winId()), properties->atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 16);
+    const std::vector<quint32> items = value ? value->items() : std::vector<quint32>();
+    const std::optional<QMargins> device = items.size() == 4 && value->type == XCB_ATOM_CARDINAL
+                                               ? X11WindowGeometry::extents(items)
+                                               : std::nullopt;
+    if (!device) {
         return std::nullopt;
     }
-    const auto reply = ownReply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, xcb_window_t(window->winId()), extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
-    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32 ||
-        xcb_get_property_value_length(reply.get()) != 16) {
-        return std::nullopt;
-    }
-    // Left, right, top, bottom, in device pixels.
-    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
     const qreal ratio = window->devicePixelRatio();
-    auto scaled = [ratio](uint32_t value) { return qCeil(qreal(value) / ratio); };
-    return QMargins(scaled(values[0]), scaled(values[2]), scaled(values[1]), scaled(values[3]));
+    auto scaled = [ratio](int value) { return qCeil(qreal(value) / ratio); };
+    return QMargins(scaled(device->left()), scaled(device->top()), scaled(device->right()),
+                    scaled(device->bottom()));
 }
 
 bool X11FrameExtents::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {

@@ -48,6 +48,7 @@ X11FrontAppSource::X11FrontAppSource(QObject* parent)
         return;
     }
     m_root = X11Windows::rootWindow(m_connection);
+    m_properties = X11Properties(m_connection);
     m_activeAtom = atom("_NET_ACTIVE_WINDOW");
     m_notifier =
         std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
@@ -66,15 +67,10 @@ bool X11FrontAppSource::canReadWindowTitles() const {
 }
 
 xcb_atom_t X11FrontAppSource::atom(const char* name) {
-    const QByteArray key(name);
-    if (const auto found = m_atoms.constFind(key); found != m_atoms.cend()) {
-        return *found;
+    const xcb_atom_t value = m_properties.atom(name);
+    if (m_connection) {
+        takeQueuedEvents();
     }
-    const auto reply = ownReply(xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(key.size()), key.constData()), nullptr));
-    takeQueuedEvents();
-    const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
-    m_atoms.insert(key, value);
     return value;
 }
 
@@ -216,27 +212,13 @@ void X11FrontAppSource::measureServerTime() {
 }
 
 QByteArray X11FrontAppSource::property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
-                                       quint32 maxBytes, bool* ok) {
-    if (ok) {
-        *ok = false;
-    }
+                                       quint32 maxBytes) {
     if (!m_connection || window == XCB_WINDOW_NONE || property == XCB_ATOM_NONE) {
         return {};
     }
-    const auto reply = ownReply(xcb_get_property_reply(
-        m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, (maxBytes + 3) / 4),
-        nullptr));
+    const std::optional<X11Properties::Value> value = m_properties.read(window, property, type, maxBytes);
     takeQueuedEvents();
-    if (!reply || reply->type == XCB_ATOM_NONE) {
-        return {};
-    }
-    if (ok) {
-        *ok = true;
-    }
-    const int length = xcb_get_property_value_length(reply.get());
-    const int bytes = reply->format == 8 ? length : length * (reply->format / 8);
-    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                      qMin<int>(qMax(bytes, 0), int(maxBytes)));
+    return value ? value->bytes.left(qsizetype(maxBytes)) : QByteArray();
 }
 
 std::optional<FrontWindow> X11FrontAppSource::frontmostWindow() {
@@ -266,8 +248,7 @@ std::optional<FrontWindow> X11FrontAppSource::frontmostWindow() {
 std::optional<FrontWindow> X11FrontAppSource::describe(xcb_window_t window) {
     FrontWindow front;
     front.windowId = window;
-    bool exists = false;
-    const QByteArray pid = property(window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 4, &exists);
+    const QByteArray pid = property(window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 4);
     if (pid.size() == 4) {
         quint32 value = 0;
         std::memcpy(&value, pid.constData(), 4);
@@ -301,7 +282,7 @@ std::optional<FrontWindow> X11FrontAppSource::describe(xcb_window_t window) {
     const Names names = namesFor(front.gtkApplicationId, front.wmClassInstance, front.wmClassClass);
     front.desktopFileId = names.desktopFileId;
     front.name = names.name;
-    front.geometry = X11WindowGeometry::read(m_connection, m_root, window);
+    front.geometry = X11WindowGeometry::read(m_properties, m_root, window);
     takeQueuedEvents();
     return front;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FrontAppSource.h"
+#include "platform/X11Properties.h"
 #include "platform/X11ServerTime.h"
 
 #include <QDateTime>
@@ -53,8 +54,8 @@ private:
     // Whether a window of this application is one the user works in, not a glance.
     bool isWorkWindow(xcb_window_t window);
     Names namesFor(const QString& gtkApplicationId, const QString& instance, const QString& windowClass);
-    QByteArray property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, quint32 maxBytes,
-                        bool* ok = nullptr);
+    // The property's bytes and the atom, each followed by taking the events queued meanwhile.
+    QByteArray property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, quint32 maxBytes);
     xcb_atom_t atom(const char* name);
 
     xcb_connection_t* m_connection = nullptr;
@@ -75,5 +76,5 @@ private:
     xcb_window_t m_frontWindowId = XCB_WINDOW_NONE;
     QDateTime m_frontSince;
     QHash<QString, Names> m_namesCache;
-    QHash<QByteArray, xcb_atom_t> m_atoms;
+    X11Properties m_properties{nullptr};
 };

@@ -1,11 +1,13 @@
 #include "platform/X11Windows.h"
 
+#include "platform/X11Properties.h"
 #include "platform/XcbReply.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtMath>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -44,13 +46,8 @@ xcb_connection_t* X11Windows::openOwnConnection() {
 }
 
 xcb_atom_t X11Windows::atom(const char* name) {
-    xcb_connection_t* c = connection();
-    if (!c) {
-        return XCB_ATOM_NONE;
-    }
-    auto reply =
-        ownReply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    X11Properties* properties = X11Properties::ofApplication();
+    return properties ? properties->atom(name) : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 void X11Windows::makeSticky(QWindow* window) {
@@ -66,17 +63,10 @@ void X11Windows::makeSticky(QWindow* window) {
     if (!window->isVisible()) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
         // Keep the states already asked for (Qt adds its own when it maps the window).
-        auto current = ownReply(
-            xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr));
-        bool present = false;
-        if (current && current->format == 32) {
-            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(current.get()));
-            const int count = xcb_get_property_value_length(current.get()) / 4;
-            for (int i = 0; i < count; ++i) {
-                present = present || atoms[i] == sticky;
-            }
-        }
-        if (!present) {
+        const std::optional<X11Properties::Value> current =
+            X11Properties::ofApplication()->read(id, state, XCB_ATOM_ATOM, 256);
+        const std::vector<quint32> states = current ? current->items() : std::vector<quint32>();
+        if (std::find(states.begin(), states.end(), sticky) == states.end()) {
             xcb_change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &sticky);
         }
     } else {

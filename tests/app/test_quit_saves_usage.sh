@@ -2,18 +2,21 @@
 # The real pendlow with usage tracking switched on records the window in front; on SIGTERM it ends the
 # open session and saves the day before it exits (0600 in a 0700 folder); SIGHUP does the same. A second
 # start on the same data folder, even one without XDG_RUNTIME_DIR, says that Pendlow already runs and
-# exits with 0. On an X display of the test's own, so that windows other
-# tests put in front stay out of the way.
+# exits with 0. A quit while a read of Firefox's session files is in flight (its profiles.ini a FIFO
+# whose bytes come only once the event loop has stopped) saves the day too, and exits within a bound.
+# On an X display of the test's own, so that windows other tests put in front stay out of the way.
 # Usage: test_quit_saves_usage.sh <build dir>   (inside scripts/test-env.sh)
 set -euo pipefail
 build_dir=$1
 APP_PID=""
 WINDOW_PID=""
+WRITER_PID=""
 XVFB_PID=""
 work=$(mktemp -d)
 cleanup() {
     set +e
-    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null && wait "$APP_PID" 2>/dev/null
+    [ -n "$APP_PID" ] && kill -KILL "$APP_PID" 2>/dev/null && wait "$APP_PID" 2>/dev/null
+    [ -n "$WRITER_PID" ] && kill "$WRITER_PID" 2>/dev/null && wait "$WRITER_PID" 2>/dev/null
     [ -n "$WINDOW_PID" ] && kill "$WINDOW_PID" 2>/dev/null && wait "$WINDOW_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
     rm -rf "$work"
@@ -26,14 +29,20 @@ fail() {
     exit 1
 }
 
-# Waits until pendlow's log says it started a session for the probe window; fails with the message.
-wait_for_session() {
+# Runs the command every 50 ms until it succeeds, up to 30 s; fails with the message otherwise.
+wait_until() {
+    local message=$1
+    shift
     for _ in $(seq 1 600); do
-        grep -q "Started session: PendlowProbe" "$work/pendlow.log" 2>/dev/null && return 0
+        "$@" && return 0
         sleep 0.05
     done
-    fail "$1"
+    fail "$message"
 }
+logged() { grep -q "$1" "$work/pendlow.log" 2>/dev/null; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+# Waits until pendlow's log says it started a session for the probe window; fails with the message.
+wait_for_session() { wait_until "$1" logged "Started session: PendlowProbe"; }
 
 # -noreset: a reset when the last client leaves drops a client that connects at that moment.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
@@ -91,4 +100,41 @@ APP_PID=""
 [ "$status" -eq 0 ] || fail "pendlow exited with $status after SIGHUP"
 sessions=$(grep -o '"bundleIdentifier":"PendlowProbe"' "$day_file" | wc -l)
 [ "$sessions" -eq 2 ] || { cat "$day_file"; fail "SIGHUP did not save the session ($sessions in the file)"; }
+
+# A Firefox window in front, and Firefox's profiles.ini a FIFO. The writer's redirection opens it, which
+# returns once pendlow's read has opened it; that read then waits until the writer writes and closes,
+# which it does once told. Later openings (a read looks at the file more than once) get it at once.
+kill "$WINDOW_PID" && wait "$WINDOW_PID" 2>/dev/null || true
+mkdir -p "$work/home/.mozilla/firefox"
+fifo="$work/home/.mozilla/firefox/profiles.ini"
+mkfifo "$fifo"
+(
+    trap '' PIPE
+    profiles='[Profile0]\nName=default\nIsRelative=1\nPath=p.default\n'
+    exec 3>"$fifo"
+    : >"$work/opened"
+    while [ ! -e "$work/release" ]; do sleep 0.05; done
+    printf "$profiles" >&3
+    exec 3>&-
+    while :; do printf "$profiles" >"$fifo" || true; done
+) &
+WRITER_PID=$!
+"$build_dir/tests/pendlow-test-window" Navigator firefox "Plan - Mozilla Firefox" >"$work/window" &
+WINDOW_PID=$!
+HOME="$work/home" "$build_dir/pendlow" >"$work/pendlow.log" 2>&1 &
+APP_PID=$!
+wait_until "no session for the Firefox window" logged "Started session: firefox"
+wait_until "pendlow did not read Firefox's profiles" test -e "$work/opened"
+sleep 1.5
+kill -TERM "$APP_PID"
+# Tracking stops as the event loop ends: only then does the read get its bytes.
+wait_until "tracking did not stop at SIGTERM" logged "Stopped tracking"
+: >"$work/release"
+# A quit takes moments; the bound is for a loaded machine under the sanitizers.
+wait_until "pendlow did not exit within 30 s of the read's end" gone "$APP_PID"
+status=0
+wait "$APP_PID" || status=$?
+APP_PID=""
+[ "$status" -eq 0 ] || fail "pendlow exited with $status after SIGTERM with a read in flight"
+grep -q '"bundleIdentifier":"firefox"' "$day_file" || { cat "$day_file"; fail "the Firefox session was not saved"; }
 echo "PASS"

@@ -1,7 +1,7 @@
 // The application's start-up with fake services: the launch-end work, the start-up task that runs
 // once and refreshes twice, the one-second clock and the label it redraws, the popover opened from
 // the tray item and from the reminders, the ClickUp and OpenAI addresses from the environment, and
-// e-mail forwarding wired to the root state.
+// e-mail forwarding wired to the root state; a quit while reads of session files run ends the process.
 #include "support/AppRig.h"
 #include "support/FakeClickUpAPI.h"
 #include "support/FakeClock.h"
@@ -36,6 +36,7 @@
 #include "ui/menubar/PopoverWindow.h"
 #include "ui/settings/SettingsWindow.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 
@@ -290,6 +291,30 @@ private Q_SLOTS:
         QVERIFY(!forwarding->isConfigured());
         m_rig->settings.setN8nEndpoint(QStringLiteral("https://n8n.example.com/webhook/mail"));
         QVERIFY(forwarding->isConfigured());
+    }
+
+    // A quit while reads of the browsers' session files run and questions wait for them: the reads end
+    // after the event loop has stopped, so their results are queued with nobody to take them, and the
+    // whole application goes. The process must end, and end cleanly (under the sanitizers: without a
+    // leak of what the reads left).
+    void quitWithReadsInFlightEndsTheProcess() {
+        QProcess quitting;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        quitting.setProcessEnvironment(environment);
+        quitting.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        quitting.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pendlow-quit-with-reads"),
+                       {QStringLiteral(PENDLOW_TEST_DATA "/firefox-recovery.jsonlz4")});
+        const bool ended = quitting.waitForFinished(60000);
+        if (!ended) {
+            quitting.kill();
+            quitting.waitForFinished();
+        }
+        const QByteArray output = quitting.readAllStandardOutput();
+        QVERIFY2(ended, "the process did not end after the application went");
+        QCOMPARE(output, QByteArray("ended\n"));
+        QCOMPARE(quitting.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(quitting.exitCode(), 0);
     }
 };
 

@@ -4,6 +4,7 @@
 // before the icon was ever clicked, and no tooltip of the panel stays over an open popover. The
 // application's own settings window in front is a session of Pendlow, the popover is none.
 #include "support/AppRig.h"
+#include "support/AskAgain.h"
 #include "support/TestMain.h"
 
 #include "app/PendlowApp.h"
@@ -19,6 +20,7 @@
 #include "ui/menubar/PopoverWindow.h"
 #include "ui/settings/SettingsWindow.h"
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QProcess>
 #include <QScreen>
@@ -60,9 +62,20 @@ bool xdotool(const QStringList& arguments) {
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
 }
 
-// Brings the window to the front through the window manager and waits until it is there.
+// Brings the window to the front through the window manager and waits until it is there, without
+// running the event loop meanwhile. xdotool asks once and then waits; a loaded window manager may drop
+// that request, so each wait is cut after a few seconds and the request made again.
 bool activate(quint32 window) {
-    return xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+    const QDeadlineTimer deadline(testsupport::windowManagerWaitMs);
+    while (!deadline.hasExpired()) {
+        const QStringList command{QStringLiteral("5"), QStringLiteral("xdotool"),
+                                  QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                  QString::number(window)};
+        if (QProcess::execute(QStringLiteral("timeout"), command) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 } // namespace
 

@@ -1,10 +1,12 @@
 // Where a top-level window stands, read from the X server: a client window inside a frame window (as a
 // reparenting window manager puts it), the frame extents and shadow extents it announces, and its
-// maximized and full-screen states; a window that is gone gives nothing. Under a real window manager:
+// maximized and full-screen states; a window that is gone gives nothing; extents no screen can hold
+// count as none. Under a real window manager:
 // the frame it puts around a window.
 #include "support/TestMain.h"
 
 #include "platform/X11FrontAppSource.h"
+#include "platform/X11Properties.h"
 #include "platform/X11WindowGeometry.h"
 #include "platform/XcbReply.h"
 
@@ -18,7 +20,8 @@ namespace {
 class TestDisplay {
 public:
     TestDisplay()
-        : m_connection(xcb_connect(nullptr, nullptr)) {
+        : m_connection(xcb_connect(nullptr, nullptr))
+        , m_properties(m_connection) {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         m_root = screen->root;
     }
@@ -28,6 +31,7 @@ public:
 
     bool ok() const { return xcb_connection_has_error(m_connection) == 0; }
     xcb_connection_t* connection() const { return m_connection; }
+    X11Properties& properties() { return m_properties; }
     xcb_window_t root() const { return m_root; }
 
     xcb_atom_t atom(const char* name) {
@@ -87,6 +91,7 @@ public:
 
 private:
     xcb_connection_t* m_connection;
+    X11Properties m_properties;
     xcb_window_t m_root;
 };
 } // namespace
@@ -112,7 +117,7 @@ private Q_SLOTS:
         d.set(client, "_NET_WM_STATE", XCB_ATOM_ATOM,
               {d.atom("_NET_WM_STATE_MAXIMIZED_VERT"), d.atom("_NET_WM_STATE_MAXIMIZED_HORZ")});
 
-        std::optional<WindowGeometry> geometry = X11WindowGeometry::read(d.connection(), d.root(), client);
+        std::optional<WindowGeometry> geometry = X11WindowGeometry::read(d.properties(), d.root(), client);
         QVERIFY(geometry);
         QCOMPARE(geometry->client, QRect(105, 70, 290, 175));
         QCOMPARE(geometry->frame, QMargins(5, 20, 5, 5));
@@ -123,26 +128,59 @@ private Q_SLOTS:
         // Maximized one way only is not maximized; full screen is its own state.
         d.set(client, "_NET_WM_STATE", XCB_ATOM_ATOM,
               {d.atom("_NET_WM_STATE_MAXIMIZED_VERT"), d.atom("_NET_WM_STATE_FULLSCREEN")});
-        geometry = X11WindowGeometry::read(d.connection(), d.root(), client);
+        geometry = X11WindowGeometry::read(d.properties(), d.root(), client);
         QVERIFY(geometry && !geometry->maximized && geometry->fullscreen);
 
         // A top-level window without any of the properties, or with them set empty (as a window
         // manager clears its state): its place alone.
         const xcb_window_t plain = d.window(d.root(), 7, 9, 50, 60);
-        geometry = X11WindowGeometry::read(d.connection(), d.root(), plain);
+        geometry = X11WindowGeometry::read(d.properties(), d.root(), plain);
         QVERIFY(geometry);
         QCOMPARE(*geometry, (WindowGeometry{QRect(7, 9, 50, 60), {}, {}, false, false}));
         d.set(plain, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {});
         d.set(plain, "_GTK_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {});
         d.set(plain, "_NET_WM_STATE", XCB_ATOM_ATOM, {});
-        geometry = X11WindowGeometry::read(d.connection(), d.root(), plain);
+        geometry = X11WindowGeometry::read(d.properties(), d.root(), plain);
         QVERIFY(geometry);
         QCOMPARE(*geometry, (WindowGeometry{QRect(7, 9, 50, 60), {}, {}, false, false}));
 
         d.destroy(frame);
         d.destroy(plain);
-        QCOMPARE(X11WindowGeometry::read(d.connection(), d.root(), client), std::nullopt);
-        QCOMPARE(X11WindowGeometry::read(d.connection(), d.root(), XCB_WINDOW_NONE), std::nullopt);
+        QCOMPARE(X11WindowGeometry::read(d.properties(), d.root(), client), std::nullopt);
+        QCOMPARE(X11WindowGeometry::read(d.properties(), d.root(), XCB_WINDOW_NONE), std::nullopt);
+    }
+
+    // Any X client may write the extents of a browser's window: values no screen can hold (beyond the
+    // 16 bits X places windows in, and so also those an int cannot hold) drop the whole property, as
+    // do fewer than four values; more than four are read as the first four.
+    void extentsOnlyWhenAScreenCanHoldThem_data() {
+        QTest::addColumn<QList<quint32>>("values");
+        QTest::addColumn<QMargins>("margins");
+        QTest::newRow("a window manager's") << QList<quint32>{5, 6, 20, 7} << QMargins(5, 20, 6, 7);
+        QTest::newRow("largest") << QList<quint32>{32767, 0, 0, 32767} << QMargins(32767, 0, 0, 32767);
+        QTest::newRow("beyond 16 bits") << QList<quint32>{32768, 0, 0, 0} << QMargins();
+        QTest::newRow("2^31") << QList<quint32>{5, 5, 2147483648U, 5} << QMargins();
+        QTest::newRow("2^32 - 1") << QList<quint32>{5, 5, 5, 4294967295U} << QMargins();
+        QTest::newRow("three values") << QList<quint32>{5, 5, 20} << QMargins();
+        QTest::newRow("five values") << QList<quint32>{1, 2, 3, 4, 2147483648U} << QMargins(1, 3, 2, 4);
+    }
+
+    void extentsOnlyWhenAScreenCanHoldThem() {
+        QFETCH(QList<quint32>, values);
+        QFETCH(QMargins, margins);
+        TestDisplay& d = m_display;
+        const xcb_window_t client = d.window(d.root(), 10, 20, 300, 200);
+        for (const char* property : {"_NET_FRAME_EXTENTS", "_GTK_FRAME_EXTENTS"}) {
+            xcb_change_property(d.connection(), XCB_PROP_MODE_REPLACE, client, d.atom(property),
+                                XCB_ATOM_CARDINAL, 32, uint32_t(values.size()), values.data());
+        }
+        const std::optional<WindowGeometry> geometry =
+            X11WindowGeometry::read(d.properties(), d.root(), client);
+        QVERIFY(geometry);
+        QCOMPARE(geometry->client, QRect(10, 20, 300, 200));
+        QCOMPARE(geometry->frame, margins);
+        QCOMPARE(geometry->clientShadow, margins);
+        d.destroy(client);
     }
 
     // The front-window source hands the window's place on with the window, and the moment it first saw
@@ -197,7 +235,7 @@ private Q_SLOTS:
         d.map(client);
         QTRY_VERIFY_WITH_TIMEOUT(d.hasProperty(client, "_NET_FRAME_EXTENTS") && d.parentRect(client), 20000);
         const std::optional<WindowGeometry> geometry =
-            X11WindowGeometry::read(d.connection(), d.root(), client);
+            X11WindowGeometry::read(d.properties(), d.root(), client);
         QVERIFY(geometry);
         QCOMPARE(geometry->client.size(), QSize(400, 300));
         QCOMPARE(geometry->client.marginsAdded(geometry->frame), *d.parentRect(client));

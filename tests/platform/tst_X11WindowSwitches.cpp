@@ -6,6 +6,7 @@
 // toasts are) leaves the application behind in front. What is expected follows from the server's own
 // times of the switches, which the test reads from the events of the root window, so how fast the
 // machine runs changes no verdict.
+#include "support/AskAgain.h"
 #include "support/TestMain.h"
 
 #include "platform/X11FrontAppSource.h"
@@ -143,6 +144,10 @@ public:
     void requestActivation(xcb_window_t window) {
         takeEvents();
         m_firstChangeSinceRequest.reset();
+        askActivation(window);
+    }
+
+    void askActivation(xcb_window_t window) {
         xcb_client_message_event_t message{};
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
@@ -158,34 +163,31 @@ public:
 
     xcb_window_t activeWindow() { return propertyWindow(m_root, "_NET_ACTIVE_WINDOW"); }
 
-    // Waits until the window asked for last is the active one and gives the server's time of the first
-    // change of the active window since that request; none when it never became active.
-    std::optional<xcb_timestamp_t> waitUntilActive(xcb_window_t window) {
-        const bool active = QTest::qWaitFor(
+    // Waits until the window asked for last is the active one, asking again while it is not.
+    bool waitUntilActive(xcb_window_t window) {
+        return testsupport::waitAskingAgain(
             [&] {
                 const bool isActive = activeWindow() == window;
                 // The change that made it active came before the answer: it is in the queue now.
                 takeEvents();
                 return isActive;
             },
-            testsupport::hangMs);
-        return active ? m_firstChangeSinceRequest : std::nullopt;
+            [&] { askActivation(window); });
     }
+
+    // The server's time of the first change of the active window since the last request; none when the
+    // window asked for was active already (a window manager may activate a window it maps).
+    std::optional<xcb_timestamp_t> firstChangeSinceRequest() const { return m_firstChangeSinceRequest; }
 
     // Waits until the window manager manages the window. A window mapped while it was still starting
     // may be missed: such a window is asked to be mapped again.
     bool waitUntilManaged(xcb_window_t window) {
-        for (int i = 0; i < 50; ++i) {
-            if (manages(window)) {
-                return true;
-            }
-            if (i % 10 == 9) {
-                xcb_map_window(m_connection, window);
-                sync();
-            }
-            QTest::qWait(50);
-        }
-        return manages(window);
+        return testsupport::waitAskingAgain([&] { return manages(window); },
+                                            [&] {
+                                                xcb_map_window(m_connection, window);
+                                                sync();
+                                            },
+                                            500);
     }
 
     // Whether the window manager lists the window among the ones it manages.
@@ -318,8 +320,10 @@ private Q_SLOTS:
             if (i + 1 < plan.size() && plan[i + 1].sameTurn) {
                 continue; // the next switch follows in this event-loop turn
             }
-            const std::optional<xcb_timestamp_t> at = display.waitUntilActive(windows[step.window]);
-            QVERIFY2(at, qPrintable(QStringLiteral("switch %1 never happened").arg(i)));
+            QVERIFY2(display.waitUntilActive(windows[step.window]),
+                     qPrintable(QStringLiteral("switch %1 never happened").arg(i)));
+            const std::optional<xcb_timestamp_t> at = display.firstChangeSinceRequest();
+            QVERIFY2(at, qPrintable(QStringLiteral("switch %1 changed no active window").arg(i)));
             if (step.window != glance) { // a glance leaves the application behind in front
                 inFront.last().to = *at;
                 inFront.append({apps[step.window], *at, std::nullopt, false});

@@ -4,6 +4,7 @@
 // screen, the report's own window buttons, the popover's "View Full Report" opening the report, and
 // the memory given back once the last window has gone.
 #include "support/AppStateFixture.h"
+#include "support/AskAgain.h"
 #include "support/FakeUsageDayLoader.h"
 #include "support/LayoutProblems.h"
 #include "support/ReportContextFill.h"
@@ -316,7 +317,7 @@ private Q_SLOTS:
     void sideBySideFramesUnderTheWindowManager() {
         if (qEnvironmentVariableIsSet("PENDLOW_TEST_WINDOW_MANAGER")) {
             // test_side_by_side.sh started one (and a panel) for this test.
-            QTRY_VERIFY_WITH_TIMEOUT(wm::reportsFrames(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(wm::reportsFrames(), testsupport::windowManagerWaitMs);
         } else if (!wm::reportsFrames()) {
             QSKIP("needs a window manager that reports its frames (test_side_by_side.sh)");
         }
