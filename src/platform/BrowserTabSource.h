@@ -2,6 +2,7 @@
 
 #include "platform/BrowserTab.h"
 #include "platform/BrowserWindow.h"
+#include "platform/FileStamp.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -23,5 +24,5 @@ public:
     virtual QCoro::Task<BrowserTab> activeTab(BrowserWindow window) = 0;
     // The files whose rewriting may change the answer (the browser's session files); none where the
     // answer does not come from files. Lists folders, so it is for occasional use.
-    virtual QStringList watchedFiles() const { return {}; }
+    virtual FileStamps sessionStamps() const { return {}; }
 };

@@ -280,8 +280,8 @@ QCoro::Task<BrowserTab> ChromiumSessionFile::activeTab(BrowserWindow window) {
     co_return tab;
 }
 
-QStringList ChromiumSessionFile::watchedFiles() const {
-    return sessionFiles(m_folders);
+FileStamps ChromiumSessionFile::sessionStamps() const {
+    return m_reads.lastStamps();
 }
 
 int ChromiumSessionFile::readsStarted() const {

@@ -48,7 +48,7 @@ public:
 
     QString browserName() const override;
     QCoro::Task<BrowserTab> activeTab(BrowserWindow window) override;
-    QStringList watchedFiles() const override;
+    FileStamps sessionStamps() const override;
 
     // The session files of the folders' profiles, newest first, at most maxFiles.
     static QStringList sessionFiles(const QStringList& browserFolders);

@@ -150,16 +150,6 @@ FirefoxSession failed(const QString& problem) {
 }
 } // namespace
 
-QStringList FirefoxSessionStore::sessionFiles(const QStringList& firefoxFolders) {
-    QStringList paths;
-    for (const QString& folder : firefoxFolders) {
-        if (const std::optional<QString> profile = profileFolder(folder)) {
-            paths.append(QDir(*profile).filePath(u"sessionstore-backups/recovery.jsonlz4"_s));
-        }
-    }
-    return paths;
-}
-
 FirefoxSession FirefoxSessionStore::readSession(const QStringList& firefoxFolders) {
     bool anyProfile = false;
     for (const QString& folder : firefoxFolders) {
@@ -213,8 +203,8 @@ QCoro::Task<BrowserTab> FirefoxSessionStore::activeTab(BrowserWindow window) {
     co_return tab;
 }
 
-QStringList FirefoxSessionStore::watchedFiles() const {
-    return sessionFiles(m_folders);
+FileStamps FirefoxSessionStore::sessionStamps() const {
+    return m_reads.lastStamps();
 }
 
 int FirefoxSessionStore::readsStarted() const {

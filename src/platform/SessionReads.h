@@ -98,6 +98,10 @@ public:
         co_return answered;
     }
 
+    // The files as the last read found them (none before the first read): where a rewrite may change
+    // an answer.
+    FileStamps lastStamps() const { return m_state->stamps.value_or(FileStamps()); }
+
     // How many reads were started (for tests).
     int reads() const { return m_state->reads; }
 

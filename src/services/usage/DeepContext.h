@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/BrowserWindow.h"
+#include "platform/FileStamp.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -27,8 +28,9 @@ public:
     virtual ~DeepContextSource() = default;
     virtual QCoro::Task<std::optional<DeepContext>> getContext(QString appId, BrowserWindow window) = 0;
     // The files whose rewriting may give the application a context it had not (a browser's session
-    // files); none for an application whose context does not come from files.
-    virtual QStringList contextFiles(const QString& appId) const {
+    // files), as the last look-up found them; none for an application whose context does not come from
+    // files. Looks at no file: a stat or a read here could block the GUI thread.
+    virtual FileStamps contextStamps(const QString& appId) const {
         Q_UNUSED(appId);
         return {};
     }

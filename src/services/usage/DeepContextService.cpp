@@ -174,9 +174,9 @@ BrowserTabSource* DeepContextService::tabSource(const QString& appId) const {
     return nullptr;
 }
 
-QStringList DeepContextService::contextFiles(const QString& appId) const {
+FileStamps DeepContextService::contextStamps(const QString& appId) const {
     const BrowserTabSource* source = m_settings.isDeepContextEnabled() ? tabSource(appId) : nullptr;
-    return source ? source->watchedFiles() : QStringList();
+    return source ? source->sessionStamps() : FileStamps();
 }
 
 QCoro::Task<std::optional<QString>> DeepContextService::browserURL(QString appId, BrowserWindow window) {

@@ -32,7 +32,7 @@ public:
     DeepContextService(const SettingsStore& settings, const PrivacyRedaction& privacy, Sources sources);
 
     QCoro::Task<std::optional<DeepContext>> getContext(QString appId, BrowserWindow window) override;
-    QStringList contextFiles(const QString& appId) const override;
+    FileStamps contextStamps(const QString& appId) const override;
 
     // The name of a browser or e-mail client as the log shows it; none for any other application.
     static std::optional<QString> browserName(const QString& appId);

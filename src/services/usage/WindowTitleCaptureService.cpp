@@ -124,15 +124,14 @@ QCoro::Task<WindowTitleCapture> WindowTitleCaptureService::withDeepContext(Windo
         m_lastTitleByApp.insert(key, answeredTitle(rawTitle, window.frontSince));
         co_return capture;
     }
-    // Stamped before the look-up: files rewritten while it runs count as a change.
-    const QStringList files = m_deepContext->contextFiles(appId);
-    FileStamps stamps = FileStamp::ofEach(files);
     const std::optional<DeepContext> context = co_await owned(this, m_deepContext->getContext(appId, window));
     if (!context) {
         // Nothing found: no answer stands in the way of the next capture's question (an answer left
-        // from an earlier visit to this window would), and a rewrite of the files asks sooner.
+        // from an earlier visit to this window would), and a rewrite of the files asks sooner. The
+        // stamps are those the read took before it read, so a rewrite while it ran counts as a change.
         m_lastTitleByApp.remove(key);
-        if (!files.isEmpty()) {
+        FileStamps stamps = m_deepContext->contextStamps(appId);
+        if (!stamps.isEmpty()) {
             watchFiles(appId, windowId, std::move(stamps));
         }
         co_return capture;
