@@ -4,6 +4,7 @@
 #include "app/DayPlanningSourcesOf.h"
 #include "core/DetachedTask.h"
 #include "core/Log.h"
+#include "core/PoolHandoff.h"
 #include "core/SettingsFileService.h"
 #include "platform/ChromiumDevTools.h"
 #include "platform/ChromiumSessionFile.h"
@@ -15,7 +16,6 @@
 #include "platform/ScreenSaverWatch.h"
 #include "platform/SystemClipboard.h"
 #include "platform/TrayIcon.h"
-#include "platform/WorkerRead.h"
 #include "platform/X11ClientWindows.h"
 #include "platform/X11FrontAppSource.h"
 #include "platform/X11IdleSource.h"
@@ -329,11 +329,11 @@ PendlowApp::~PendlowApp() {
     if (m_appUsage) {
         m_appUsage->stopTracking();
     }
-    // Reads of the browsers' session files may still run on the pool, or their results wait in the
-    // event queue for coroutines of the capture and the address test: they end here, while everything
-    // they resume into is still there. Nothing of them may be left for the application object's
-    // clean-up, which hangs on a read's promise cancelled there.
-    WorkerRead::finishAll();
+    // Reads of the browsers' session files may still run on the pool, or their answers wait in the
+    // event queue for coroutines of the capture and the address test, which touch their objects again
+    // once resumed: they end here, while everything they resume into is still there. main drains again
+    // for what the objects destroyed below hand over as they go.
+    PoolHandoff::drain();
     // The delegate uses the update service, which may be ours.
     delete m_appDelegate;
     m_appDelegate = nullptr;

@@ -90,6 +90,14 @@ void PoolHandoff::settle() {
     }
 }
 
+PoolHandoff::Waiting::Waiting() {
+    ++pendingHandoffs;
+}
+
+PoolHandoff::Waiting::~Waiting() {
+    --pendingHandoffs;
+}
+
 int PoolHandoff::pending() {
     return pendingHandoffs.load();
 }

@@ -30,12 +30,25 @@ public:
     // resumption still to come does nothing.
     void forget();
 
-    // How many handoffs have neither resumed their coroutine nor been dropped.
+    // Held by a coroutine for as long as it waits, through this thread's events, for pool work that
+    // another coroutine awaits (a named local before its co_await; a question waiting for the session
+    // read another one started): drain() counts it as pending, so it delivers what resumes it too.
+    class Waiting {
+    public:
+        Waiting();
+        ~Waiting();
+        Waiting(const Waiting&) = delete;
+        Waiting& operator=(const Waiting&) = delete;
+    };
+
+    // How many handoffs have neither resumed their coroutine nor been dropped, and how many coroutines
+    // hold a Waiting.
     static int pending();
-    // Before the application goes: waits for the global pool's work and delivers the resumptions
-    // posted meanwhile, again until none is pending, so no coroutine, continuation or queued call of
+    // Before the application goes: waits for the global pool's work and delivers this thread's queued
+    // calls (the resumptions posted meanwhile, and what the resumed coroutines post for those that
+    // wait for them), again until none is pending, so no coroutine, continuation or queued call of
     // pool work outlives the application. A private pool is waited for by its owner (before that owner
-    // goes); its resumptions are delivered here too.
+    // goes); its resumptions are delivered here too. GUI thread; may be called more than once.
     static void drain();
 
 private:

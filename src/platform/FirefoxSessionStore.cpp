@@ -2,7 +2,6 @@
 
 #include "platform/FileStamp.h"
 #include "platform/PageBuffer.h"
-#include "platform/WorkerRead.h"
 
 #include <QDir>
 #include <QFile>

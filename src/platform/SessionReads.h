@@ -1,32 +1,31 @@
 #pragma once
 
+#include "core/PoolAwaiter.h"
+#include "core/PoolHandoff.h"
 #include "platform/FileStamp.h"
-#include "platform/WorkerRead.h"
+#include "platform/SessionReadEvents.h"
 
-#include <QCoreApplication>
-#include <QCoroFuture>
+#include <QCoroSignal>
 #include <QCoroTask>
-#include <QEvent>
-#include <QFuture>
 #include <QHash>
-#include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-// One read at a time of a browser's session files, on a pool thread, and none while they stay as they
-// were. A read answers one question (its key: what the answer depends on besides the files) and says
-// which files it looked at. A question asked while a read runs waits for it and takes its answer when it
-// was the same question; a question already answered while the files are unchanged (same sizes and
-// modification times) takes that answer; only otherwise does it start a read of its own, after the one
-// running. The answers are kept until the files change.
+// One read at a time of a browser's session files, on a pool thread (onPool), and none while they stay
+// as they were. A read answers one question (its key: what the answer depends on besides the files) and
+// says which files it looked at. A question asked while a read runs waits for it and takes its answer
+// when it was the same question; a question already answered while the files are unchanged (same sizes
+// and modification times) takes that answer; only otherwise does it start a read of its own, after the
+// one running. The answers are kept until the files change.
 //
-// When the owner goes, the read running ends first (the owner waits for it) and hands its answer to the
+// The question that starts a read awaits it and keeps its answer, on this thread, before any waiting
+// question resumes. The owner may go while a read runs: the read still ends and hands its answer to the
 // questions waiting for it; a question that then still waits for another answer gets none, and no read
-// starts any more. The coroutines of those questions resume when this thread next delivers its events
-// (WorkerRead::finishAll() delivers them at the application's end).
+// starts any more. The starting question resumes through a PoolHandoff and the waiting ones hold a
+// PoolHandoff::Waiting, so PoolHandoff::drain() ends them all before the application goes.
 template <typename Answer>
 class SessionReads {
 public:
@@ -43,28 +42,18 @@ public:
     SessionReads() = default;
     SessionReads(const SessionReads&) = delete;
     SessionReads& operator=(const SessionReads&) = delete;
-    ~SessionReads() {
-        // Left to the pool, the read would queue its bookkeeping for whenever this thread next runs its
-        // events: at the application's end that is the application object's own clean-up, which cannot
-        // take the promise the bookkeeping then cancels (it posts an event into the queue it is
-        // emptying, and waits for itself for good).
-        m_state->ownerGone = true;
-        if (m_state->running) {
-            m_state->reading.waitForFinished();
-            QCoreApplication::sendPostedEvents(&m_state->context, QEvent::MetaCall);
-        }
-    }
+    ~SessionReads() { m_state->ownerGone = true; }
 
     QCoro::Task<Answer> answer(QString key, Unchanged unchanged, std::function<Read()> read) {
-        // The state outlives the owner while a question waits.
+        // The state outlives the owner while a question waits or a read runs.
         const std::shared_ptr<State> state = m_state;
-        const WorkerRead::Awaiting awaiting;
         while (state->running) {
-            const QFuture<Answer> running = *state->running;
-            const QString runningKey = state->runningKey;
-            Answer answered = co_await running;
-            if (runningKey == key) {
-                co_return answered;
+            const std::shared_ptr<Running> running = state->running;
+            const PoolHandoff::Waiting waiting;
+            auto ended = qCoro(&running->events, &SessionReadEvents::readEnded);
+            co_await ended;
+            if (running->key == key) {
+                co_return running->answer;
             }
         }
         if (state->ownerGone) {
@@ -74,28 +63,19 @@ public:
             co_return state->answers.value(key);
         }
         ++state->reads;
-        QFuture<Read> reading = WorkerRead::start(std::move(read));
-        // Kept here, on the owner's thread, before any waiting question resumes.
-        State* kept = state.get();
-        const QFuture<Answer> done = reading.then(&state->context, [kept, key](Read result) {
-            if (!kept->stamps || *kept->stamps != result.stamps || kept->answers.size() >= maxAnswers) {
-                kept->answers.clear();
-            }
-            kept->stamps = result.stamps;
-            kept->answers.insert(key, result.answer);
-            kept->running.reset();
-            return result.answer;
-        });
-        state->reading = reading;
-        state->running = done;
-        state->runningKey = key;
-        if (done.isFinished()) {
-            // The read had ended before then() was called: the bookkeeping above ran inside it, on this
-            // thread, before the read was marked running; nothing is running any more.
-            state->running.reset();
+        const auto running = std::make_shared<Running>();
+        running->key = key;
+        state->running = running;
+        // Whatever way the read ends, it is no longer running and its waiting questions resume.
+        const EndOfRead end(state.get(), running.get());
+        const Read result = co_await onPool(std::move(read));
+        if (!state->stamps || *state->stamps != result.stamps || state->answers.size() >= maxAnswers) {
+            state->answers.clear();
         }
-        Answer answered = co_await done;
-        co_return answered;
+        state->stamps = result.stamps;
+        state->answers.insert(key, result.answer);
+        running->answer = result.answer;
+        co_return result.answer;
     }
 
     // The files as the last read found them (none before the first read): where a rewrite may change
@@ -106,15 +86,33 @@ public:
     int reads() const { return m_state->reads; }
 
 private:
+    // The read running, shared with the questions waiting for it.
+    struct Running {
+        QString key;
+        Answer answer{};
+        SessionReadEvents events;
+    };
     struct State {
-        QObject context;       // runs the bookkeeping of a finished read on the owner's thread
-        QFuture<Read> reading; // the pool's part of the read running
-        std::optional<QFuture<Answer>> running;
-        QString runningKey;
+        std::shared_ptr<Running> running;
         bool ownerGone = false;
         std::optional<FileStamps> stamps;
         QHash<QString, Answer> answers;
         int reads = 0;
+    };
+    // Held by the question that started the read, from the start to the end of its reading.
+    struct EndOfRead {
+        EndOfRead(State* state, Running* running)
+            : state(state)
+            , running(running) {}
+        EndOfRead(const EndOfRead&) = delete;
+        EndOfRead& operator=(const EndOfRead&) = delete;
+        ~EndOfRead() {
+            state->running.reset();
+            Q_EMIT running->events.readEnded();
+        }
+
+        State* state;
+        Running* running;
     };
 
     std::shared_ptr<State> m_state = std::make_shared<State>();

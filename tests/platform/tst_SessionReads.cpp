@@ -1,11 +1,14 @@
 // One read of a browser's session files at a time: look-ups made while a read runs take its answer,
 // look-ups while the files are unchanged (size, modification time) take the last one, and a rewritten
 // file is read again. Chromium's read answers every window's question (each chooses its window from
-// it); Firefox's answers per window title.
+// it); Firefox's answers per window title. A read still running when its owner or the application goes
+// ends, and so do the questions waiting for it.
 #include "support/TestMain.h"
 
+#include "core/PoolHandoff.h"
 #include "platform/ChromiumSessionFile.h"
 #include "platform/FirefoxSessionStore.h"
+#include "platform/SessionReads.h"
 #include "support/AgedFile.h"
 #include "support/ChromiumSessionBytes.h"
 #include "support/TaskAwait.h"
@@ -17,9 +20,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 #include <lz4.h>
+
+#include <atomic>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -60,6 +67,46 @@ QByteArray firefoxSession(const QString& url, const QString& title) {
     file.append(block.constData(),
                 LZ4_compress_default(json.constData(), block.data(), int(json.size()), int(block.size())));
     return file;
+}
+using TextReads = SessionReads<std::shared_ptr<const QString>>;
+
+// The answer a question got, "none" for an empty one, "failed: …" or "time-out".
+template <typename Answer>
+QString textOf(QCoro::Task<Answer>&& task) {
+    const TaskOutcome<Answer> outcome = awaitTask(std::move(task), 5000);
+    if (!outcome.finished) {
+        return u"time-out"_s;
+    }
+    if (outcome.failed()) {
+        return u"failed: "_s + outcome.errorDescription();
+    }
+    return *outcome.value ? **outcome.value : u"none"_s;
+}
+
+// Reads that answer "read of <key>"; the first one waits until released.
+struct HeldReads {
+    QSemaphore started;
+    QSemaphore released;
+    std::atomic<int> count = 0;
+    bool firstFails = false;
+
+    std::function<TextReads::Read()> of(const char* key) {
+        const QString text = onHeap(key);
+        return [this, text] {
+            if (++count == 1) {
+                started.release();
+                released.acquire();
+                if (firstFails) {
+                    throw std::runtime_error("unreadable");
+                }
+            }
+            return TextReads::Read{{}, std::make_shared<const QString>(u"read of "_s + text)};
+        };
+    }
+};
+
+bool always(const FileStamps&) {
+    return true;
 }
 } // namespace
 
@@ -130,6 +177,57 @@ private Q_SLOTS:
         AgedFile::write(session, firefoxSession(u"https://plan.example.org/v2"_s, u"Plan"_s), 5);
         QCOMPARE(urlOf(ask("Plan - Mozilla Firefox")), u"https://plan.example.org/v2"_s);
         QCOMPARE(store.readsStarted(), 2);
+    }
+
+    // The application's end comes while a read runs on the pool and two questions wait for it, one
+    // for the same answer and one for another: the drain lets the read finish, keeps its answer, and
+    // ends both waiting questions (the other one with a read of its own while the owner lives, with
+    // no answer once it is gone), leaving nothing pending.
+    void drainEndsReadsAndWaitingQuestions_data() {
+        QTest::addColumn<bool>("ownerGone");
+        QTest::addColumn<QString>("otherAnswer");
+        QTest::addColumn<int>("readsRun");
+        QTest::newRow("owner still there") << false << u"read of b"_s << 2;
+        QTest::newRow("owner gone") << true << u"none"_s << 1;
+    }
+    void drainEndsReadsAndWaitingQuestions() {
+        QFETCH(bool, ownerGone);
+        QFETCH(QString, otherAnswer);
+        QFETCH(int, readsRun);
+        HeldReads held;
+        auto reads = std::make_unique<TextReads>();
+        QCoro::Task<std::shared_ptr<const QString>> first = reads->answer(onHeap("a"), always, held.of("a"));
+        QVERIFY(held.started.tryAcquire(1, 5000));
+        QCoro::Task<std::shared_ptr<const QString>> same = reads->answer(onHeap("a"), always, held.of("a"));
+        QCoro::Task<std::shared_ptr<const QString>> other = reads->answer(onHeap("b"), always, held.of("b"));
+        QCOMPARE(PoolHandoff::pending(), 3);
+        if (ownerGone) {
+            reads.reset();
+        }
+        held.released.release();
+        PoolHandoff::drain();
+        QCOMPARE(PoolHandoff::pending(), 0);
+        QCOMPARE(held.count.load(), readsRun);
+        QCOMPARE(textOf(std::move(first)), u"read of a"_s);
+        QCOMPARE(textOf(std::move(same)), u"read of a"_s);
+        QCOMPARE(textOf(std::move(other)), otherAnswer);
+    }
+
+    // A read that throws still ends: its question gets the failure, the one waiting for it an empty
+    // answer, and the next question reads again.
+    void failedReadEndsItsWaiters() {
+        HeldReads held;
+        held.firstFails = true;
+        TextReads reads;
+        QCoro::Task<std::shared_ptr<const QString>> first = reads.answer(onHeap("a"), always, held.of("a"));
+        QVERIFY(held.started.tryAcquire(1, 5000));
+        QCoro::Task<std::shared_ptr<const QString>> waiting = reads.answer(onHeap("a"), always, held.of("a"));
+        held.released.release();
+        QCOMPARE(textOf(std::move(first)), u"failed: unreadable"_s);
+        QCOMPARE(textOf(std::move(waiting)), u"none"_s);
+        QCOMPARE(textOf(reads.answer(onHeap("a"), always, held.of("a"))), u"read of a"_s);
+        QCOMPARE(reads.reads(), 2);
+        QCOMPARE(PoolHandoff::pending(), 0);
     }
 };
 

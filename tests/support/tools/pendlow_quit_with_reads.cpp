@@ -9,7 +9,7 @@
 #include "support/TestMain.h"
 
 #include "app/PendlowApp.h"
-#include "platform/WorkerRead.h"
+#include "core/PoolHandoff.h"
 #include "services/usage/BrowserUrlProbe.h"
 
 #include <QDir>
@@ -92,13 +92,14 @@ int main(int argc, char* argv[]) {
         }
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
         QApplication::exec();
-        if (WorkerRead::awaitingCount() == 0) {
+        // The first question awaits its read, the second one waits for it.
+        if (PoolHandoff::pending() < 2) {
             status = fail("no coroutine awaits a read at the quit");
         }
         // The read ends now, with no event loop to deliver its result.
         release.release();
         pendlow.reset();
-        if (WorkerRead::awaitingCount() != 0) {
+        if (PoolHandoff::pending() != 0) {
             status = fail("coroutines still await reads after the application went");
         }
     }
