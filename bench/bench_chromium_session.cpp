@@ -3,7 +3,7 @@
 // window), with and without the front window's title. The reader's time must grow with the file,
 // not with its square. And a file of navigation prunes (1 MB and 5 MB of prunes over as many bytes of
 // navigations written past a tab's history): a prune costs what it erases, so this reads as fast.
-#include "platform/ChromiumSessionFile.h"
+#include "platform/browsers/ChromiumSessionFile.h"
 #include "support/ChromiumSessionBytes.h"
 
 #include <benchmark/benchmark.h>

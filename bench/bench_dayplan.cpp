@@ -7,7 +7,7 @@
 #include "support/TaskAwait.h"
 
 #include "core/Clock.h"
-#include "platform/KeychainItem.h"
+#include "platform/secrets/KeychainItem.h"
 #include "services/clickup/ClickUpAPIService.h"
 #include "services/dayplan/DayPlanningState.h"
 #include "services/dayplan/DayPlanningStorageService.h"

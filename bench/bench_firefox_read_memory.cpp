@@ -6,7 +6,7 @@
 // high-water mark rose over the moment before the read (VmHWM, reset through /proc/self/clear_refs)
 // and how much more is resident after it, beside the load.
 // Usage: bench_firefox_read_memory; exits 1 when a figure is above its target or the address is wrong.
-#include "platform/FirefoxSessionStore.h"
+#include "platform/browsers/FirefoxSessionStore.h"
 #include "tools/PeakMemory.h"
 
 #include <QCoreApplication>

@@ -12,7 +12,7 @@
 
 #include "core/Clock.h"
 #include "core/SettingsFileService.h"
-#include "platform/KeychainItem.h"
+#include "platform/secrets/KeychainItem.h"
 #include "services/AppState.h"
 #include "services/clickup/ClickUpAPIService.h"
 

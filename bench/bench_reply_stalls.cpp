@@ -20,7 +20,7 @@
 #include "support/InMemoryKeychain.h"
 #include "support/TestSettings.h"
 
-#include "platform/KeychainItem.h"
+#include "platform/secrets/KeychainItem.h"
 #include "services/openai/OpenAIService.h"
 #include "services/usage/ActivityGrouping.h"
 #include "services/usage/DailyUsageSummary.h"

@@ -12,7 +12,7 @@
 #include "support/TestSettings.h"
 
 #include "core/Clock.h"
-#include "platform/HeapTrim.h"
+#include "platform/process/HeapTrim.h"
 #include "services/reports/UsageDayLoader.h"
 #include "services/reports/UsageReportState.h"
 #include "services/usage/AppUsageStorageService.h"

@@ -2,8 +2,8 @@
 // shown, to the page being loaded and to the page's first paint, and the memory of the helper with
 // the web-engine processes it starts. Needs a display (make bench runs it under Xvfb); the page
 // comes from a small HTTP server on 127.0.0.1.
-#include "platform/WebHelperProcess.h"
-#include "platform/WebHelperProtocol.h"
+#include "platform/web/WebHelperProcess.h"
+#include "platform/web/WebHelperProtocol.h"
 
 #include <QCoreApplication>
 #include <QDir>

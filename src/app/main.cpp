@@ -3,7 +3,7 @@
 #include "core/Log.h"
 #include "core/PoolHandoff.h"
 #include "core/PrivateFile.h"
-#include "platform/TerminationSignals.h"
+#include "platform/process/TerminationSignals.h"
 
 #include <QApplication>
 

@@ -2,8 +2,8 @@
 
 #include "core/Log.h"
 #include "core/SettingsStore.h"
-#include "platform/KeychainItem.h"
-#include "platform/SecretStore.h"
+#include "platform/secrets/KeychainItem.h"
+#include "platform/secrets/SecretStore.h"
 
 namespace {
 QCoro::Task<std::optional<QString>> readSecret(SecretStore& keychainService, QString key) {

@@ -1,6 +1,6 @@
 #include "web/WebHelperOptions.h"
 
-#include "platform/WebHelperProcess.h"
+#include "platform/web/WebHelperProcess.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>

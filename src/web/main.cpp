@@ -1,8 +1,8 @@
 // pendlow-web: the in-app browser window and the sign-in window, in a process of their own so that
 // the tray process never loads QtWebEngine. See WebHelperOptions for the command line and
-// platform/WebHelperProtocol.h for what it reports.
-#include "platform/TerminationSignals.h"
-#include "platform/WebHelperProtocol.h"
+// platform/web/WebHelperProtocol.h for what it reports.
+#include "platform/process/TerminationSignals.h"
+#include "platform/web/WebHelperProtocol.h"
 #include "web/BrowserPage.h"
 #include "web/BrowserWindow.h"
 #include "web/CallbackSchemeHandler.h"

@@ -8,7 +8,7 @@
 
 #include "app/PendlowApp.h"
 #include "core/Clock.h"
-#include "platform/KeychainItem.h"
+#include "platform/secrets/KeychainItem.h"
 #include "services/AppState.h"
 #include "services/clickup/TimerState.h"
 #include "services/reports/UsageReportState.h"

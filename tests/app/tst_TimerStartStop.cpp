@@ -11,8 +11,8 @@
 #include "app/PendlowApp.h"
 #include "core/Clock.h"
 #include "core/SettingsFileService.h"
-#include "platform/KeychainItem.h"
-#include "platform/KeychainService.h"
+#include "platform/secrets/KeychainItem.h"
+#include "platform/secrets/KeychainService.h"
 #include "ui/menubar/PopoverWindow.h"
 #include "ui/menubar/TimeEntryGroupRow.h"
 

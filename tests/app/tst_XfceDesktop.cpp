@@ -8,9 +8,9 @@
 #include "support/TestMain.h"
 
 #include "app/PendlowApp.h"
-#include "platform/TrayIcon.h"
-#include "platform/X11DesktopPanels.h"
-#include "platform/X11FrontAppSource.h"
+#include "platform/tray/TrayIcon.h"
+#include "platform/x11/X11DesktopPanels.h"
+#include "platform/x11/X11FrontAppSource.h"
 #include "services/usage/AppUsageStorageService.h"
 #include "services/usage/AppUsageTrackingService.h"
 #include "services/usage/PrivacyRedaction.h"

@@ -6,7 +6,7 @@
 #include "support/TestMain.h"
 
 #include "core/SettingsFileService.h"
-#include "platform/KeychainItem.h"
+#include "platform/secrets/KeychainItem.h"
 #include "services/AppConfiguration.h"
 
 #include <QTemporaryDir>

@@ -9,7 +9,7 @@
 #include "support/TestData.h"
 #include "support/TestMain.h"
 
-#include "platform/KeychainItem.h"
+#include "platform/secrets/KeychainItem.h"
 #include "services/alerts/SilentMode.h"
 #include "services/clickup/ClickUpAPIService.h"
 

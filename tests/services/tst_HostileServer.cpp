@@ -13,7 +13,7 @@
 #include "core/RequestLimits.h"
 #include "core/ServerText.h"
 #include "core/TransportError.h"
-#include "platform/KeychainItem.h"
+#include "platform/secrets/KeychainItem.h"
 #include "services/clickup/APIError.h"
 #include "services/clickup/ClickUpAPIService.h"
 #include "services/tools/ToolsAPIService.h"

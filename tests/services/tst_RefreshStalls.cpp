@@ -12,7 +12,7 @@
 #include "support/TestMain.h"
 
 #include "core/RequestLimits.h"
-#include "platform/KeychainItem.h"
+#include "platform/secrets/KeychainItem.h"
 #include "services/clickup/ClickUpAPIService.h"
 #include "services/tools/ToolsAPIService.h"
 #include "services/tools/ToolsAccount.h"

@@ -9,7 +9,7 @@
 #include "support/TaskAwait.h"
 #include "support/TestMain.h"
 
-#include "platform/KeychainItem.h"
+#include "platform/secrets/KeychainItem.h"
 #include "services/AppConfiguration.h"
 #include "services/TimerRefreshScheduler.h"
 #include "services/clickup/ClickUpAPIService.h"

@@ -2,7 +2,7 @@
 
 #include "support/TaskAwait.h"
 
-#include "platform/KeychainItem.h"
+#include "platform/secrets/KeychainItem.h"
 #include "services/alerts/SilentMode.h"
 
 #include <QTest>

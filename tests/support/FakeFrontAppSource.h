@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/FrontAppSource.h"
-#include "platform/IdleSource.h"
+#include "platform/x11/FrontAppSource.h"
+#include "platform/x11/IdleSource.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/KeychainService.h"
+#include "platform/secrets/KeychainService.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/BrowserTabSource.h"
+#include "platform/browsers/BrowserTabSource.h"
 
 #include <QCoroTimer>
 #include <QStringList>

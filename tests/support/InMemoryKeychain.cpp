@@ -2,7 +2,7 @@
 
 #include "support/TestData.h"
 
-#include "platform/KeychainError.h"
+#include "platform/secrets/KeychainError.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SecretStore.h"
+#include "platform/secrets/SecretStore.h"
 
 #include <QMap>
 

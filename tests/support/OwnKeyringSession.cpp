@@ -1,6 +1,6 @@
 #include "support/OwnKeyringSession.h"
 
-#include "platform/SecretServiceSecret.h"
+#include "platform/secrets/SecretServiceSecret.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,7 +1,7 @@
 #include "X11TestWindows.h"
 
-#include "platform/X11Windows.h"
-#include "platform/XcbReply.h"
+#include "platform/x11/X11Windows.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 #include "core/Attempt.h"
 #include "core/CharacterTruncation.h"
 #include "core/Log.h"
-#include "platform/ApplicationIcon.h"
-#include "platform/DesktopNotification.h"
-#include "platform/DesktopNotificationClient.h"
+#include "platform/desktop/ApplicationIcon.h"
+#include "platform/notifications/DesktopNotification.h"
+#include "platform/notifications/DesktopNotificationClient.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/RequestLimits.h"
-#include "platform/SecretStore.h"
+#include "platform/secrets/SecretStore.h"
 #include "services/clickup/ClickUpClient.h"
 #include "services/clickup/ClickUpTaskSearch.h"
 

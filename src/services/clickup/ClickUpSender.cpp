@@ -4,8 +4,8 @@
 #include "core/Log.h"
 #include "core/OversizedReplyError.h"
 #include "core/ServerText.h"
-#include "platform/KeychainItem.h"
-#include "platform/SecretStore.h"
+#include "platform/secrets/KeychainItem.h"
+#include "platform/secrets/SecretStore.h"
 #include "services/clickup/APIError.h"
 #include "services/clickup/ClickUpErrorResponse.h"
 

@@ -1,9 +1,9 @@
 #include "services/forwarding/EmailCapture.h"
 
 #include "core/Log.h"
-#include "platform/BrowserUrlSource.h"
-#include "platform/ClientWindowList.h"
-#include "platform/ClipboardTextSource.h"
+#include "platform/browsers/BrowserUrlSource.h"
+#include "platform/desktop/ClipboardTextSource.h"
+#include "platform/x11/ClientWindowList.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "core/Attempt.h"
 #include "core/SettingsStore.h"
-#include "platform/KeychainItem.h"
-#include "platform/SecretStore.h"
+#include "platform/secrets/KeychainItem.h"
+#include "platform/secrets/SecretStore.h"
 #include "services/tools/ToolsAPIService.h"
 #include "services/tools/ToolsCredential.h"
 #include "services/tools/ToolsSignIn.h"

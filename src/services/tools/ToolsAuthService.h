@@ -2,7 +2,7 @@
 
 #include "core/RequestLimits.h"
 #include "core/SettingsStore.h"
-#include "platform/SecretStore.h"
+#include "platform/secrets/SecretStore.h"
 #include "services/tools/TokenResponse.h"
 #include "services/tools/ToolsSignIn.h"
 

@@ -3,7 +3,7 @@
 #include "core/Formatting.h"
 #include "core/Log.h"
 #include "core/SettingsFileService.h"
-#include "platform/AppcastUpdater.h"
+#include "platform/updates/AppcastUpdater.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/UpdateAlert.h"
-#include "platform/UpdateListener.h"
+#include "platform/updates/UpdateAlert.h"
+#include "platform/updates/UpdateListener.h"
 
 #include <QObject>
 #include <QTimer>

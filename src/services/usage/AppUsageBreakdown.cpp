@@ -1,6 +1,6 @@
 #include "services/usage/AppUsageBreakdown.h"
 
-#include "platform/DesktopEntry.h"
+#include "platform/desktop/DesktopEntry.h"
 #include "services/usage/AppIdentity.h"
 
 #include <QFileInfo>

@@ -9,7 +9,7 @@
 #include "core/PoolAwaiter.h"
 #include "core/PrivateFile.h"
 #include "core/PrivateFileError.h"
-#include "platform/HeapTrim.h"
+#include "platform/process/HeapTrim.h"
 #include "services/usage/UsageDay.h"
 #include "services/usage/UsageDayFile.h"
 #include "services/usage/UsageStorageError.h"

@@ -2,8 +2,8 @@
 
 #include "core/AppCatalogue.h"
 
-#include "platform/BrowserTabSource.h"
-#include "platform/FrontAppSource.h"
+#include "platform/browsers/BrowserTabSource.h"
+#include "platform/x11/FrontAppSource.h"
 #include "services/usage/DeepContextService.h"
 #include "services/usage/FrontApplication.h"
 #include "services/usage/PrivacyRedaction.h"

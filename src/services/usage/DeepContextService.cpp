@@ -3,7 +3,7 @@
 #include "core/AppCatalogue.h"
 #include "core/Log.h"
 #include "core/SettingsStore.h"
-#include "platform/BrowserTabSource.h"
+#include "platform/browsers/BrowserTabSource.h"
 #include "services/usage/MailSubjectSource.h"
 #include "services/usage/PrivacyRedaction.h"
 

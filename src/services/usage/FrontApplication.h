@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FrontWindow.h"
+#include "platform/x11/FrontWindow.h"
 
 #include <QString>
 

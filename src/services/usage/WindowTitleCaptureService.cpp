@@ -4,7 +4,7 @@
 #include "core/Clock.h"
 #include "core/DetachedTask.h"
 #include "core/SettingsStore.h"
-#include "platform/FrontAppSource.h"
+#include "platform/x11/FrontAppSource.h"
 #include "services/usage/DeepContext.h"
 #include "services/usage/PrivacyRedaction.h"
 #include "services/usage/UsageConsole.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/X11FrameBlitter.h"
+#include "platform/x11/X11FrameBlitter.h"
 #include "ui/alerts/PulseFrames.h"
 
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "ui/alerts/ToastAlertService.h"
 
-#include "platform/HeapTrim.h"
+#include "platform/process/HeapTrim.h"
 
 #include "ui/alerts/ActiveTimerToastView.h"
 #include "ui/alerts/AlertHub.h"

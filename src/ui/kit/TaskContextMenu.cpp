@@ -1,6 +1,6 @@
 #include "ui/kit/TaskContextMenu.h"
 
-#include "platform/WebHelperProcess.h"
+#include "platform/web/WebHelperProcess.h"
 #include "ui/kit/AlertIcons.h"
 #include "ui/kit/RowStyle.h"
 

@@ -1,6 +1,6 @@
 #include "ui/menubar/AppUsageSection.h"
 
-#include "platform/HeapTrim.h"
+#include "platform/process/HeapTrim.h"
 #include "services/usage/AppUsageTrackingService.h"
 #include "services/usage/UsageDayDigest.h"
 #include "ui/kit/PopoverStyle.h"

@@ -4,7 +4,7 @@
 #include "core/DetachedTask.h"
 #include "core/Formatting.h"
 #include "core/Log.h"
-#include "platform/PopupBrowserService.h"
+#include "platform/web/PopupBrowserService.h"
 #include "services/alerts/SilentMode.h"
 #include "services/forwarding/EmailForwarder.h"
 #include "services/forwarding/ForwardingClient.h"

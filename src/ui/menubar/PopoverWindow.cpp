@@ -2,7 +2,7 @@
 
 #include "core/DetachedTask.h"
 #include "core/SettingsFileService.h"
-#include "platform/X11DesktopPanels.h"
+#include "platform/x11/X11DesktopPanels.h"
 #include "services/AppState.h"
 #include "services/TimerRefreshScheduler.h"
 #include "services/alerts/FloatingAlerts.h"

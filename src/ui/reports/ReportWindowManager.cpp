@@ -1,6 +1,6 @@
 #include "ui/reports/ReportWindowManager.h"
 
-#include "platform/HeapTrim.h"
+#include "platform/process/HeapTrim.h"
 #include "ui/reports/StandaloneDashboardView.h"
 #include "ui/reports/StandaloneTimelineView.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/X11FrameExtents.h"
+#include "platform/x11/X11FrameExtents.h"
 #include "ui/reports/ReportContext.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "ui/settings/LogWindow.h"
 
-#include "platform/RecentLogReader.h"
+#include "platform/process/RecentLogReader.h"
 #include "ui/kit/PopoverStyle.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LogExcerpt.h"
+#include "platform/process/LogExcerpt.h"
 
 #include <QWidget>
 

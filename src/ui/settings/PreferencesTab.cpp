@@ -4,7 +4,7 @@
 #include "core/Error.h"
 #include "core/Log.h"
 #include "core/SettingsStore.h"
-#include "platform/LaunchAtLogin.h"
+#include "platform/desktop/LaunchAtLogin.h"
 #include "services/usage/AppUsageStorageService.h"
 #include "services/usage/AppUsageTrackingService.h"
 #include "ui/kit/AlertIcons.h"

@@ -2,7 +2,7 @@
 
 #include "core/DetachedTask.h"
 #include "core/Error.h"
-#include "platform/SecretStore.h"
+#include "platform/secrets/SecretStore.h"
 #include "ui/kit/ProgressIndicator.h"
 #include "ui/settings/SavedConfirmation.h"
 #include "ui/settings/SecretWrite.h"

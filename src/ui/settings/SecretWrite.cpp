@@ -2,7 +2,7 @@
 
 #include "core/Error.h"
 #include "core/Log.h"
-#include "platform/SecretStore.h"
+#include "platform/secrets/SecretStore.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "support/TestData.h"
 #include "support/TestMain.h"
 
-#include "platform/ApplicationIcon.h"
+#include "platform/desktop/ApplicationIcon.h"
 #include "services/alerts/NotificationService.h"
 #include <QDir>
 #include <QFile>

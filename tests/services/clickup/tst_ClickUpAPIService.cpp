@@ -13,8 +13,8 @@
 #include "core/RequestLimits.h"
 #include "core/TransportError.h"
 #include "core/WorkAbandoned.h"
-#include "platform/KeychainItem.h"
-#include "platform/SecretStore.h"
+#include "platform/secrets/KeychainItem.h"
+#include "platform/secrets/SecretStore.h"
 #include "services/clickup/APIError.h"
 #include "services/clickup/ClickUpAPIService.h"
 

@@ -8,7 +8,7 @@
 #include "support/TestData.h"
 #include "support/TestMain.h"
 
-#include "platform/KeychainItem.h"
+#include "platform/secrets/KeychainItem.h"
 #include "services/clickup/APIError.h"
 #include "services/clickup/ClickUpAPIService.h"
 

@@ -11,7 +11,7 @@
 #include "support/TaskAwait.h"
 #include "support/TestMain.h"
 
-#include "platform/KeychainItem.h"
+#include "platform/secrets/KeychainItem.h"
 #include "services/clickup/APIError.h"
 #include "services/clickup/ClickUpAPIService.h"
 #include "services/dayplan/DayPlanningState.h"

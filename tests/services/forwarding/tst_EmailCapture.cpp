@@ -3,9 +3,9 @@
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
 
-#include "platform/BrowserUrlSource.h"
-#include "platform/ClientWindowList.h"
-#include "platform/ClipboardTextSource.h"
+#include "platform/browsers/BrowserUrlSource.h"
+#include "platform/desktop/ClipboardTextSource.h"
+#include "platform/x11/ClientWindowList.h"
 #include "services/forwarding/EmailCapture.h"
 
 namespace {

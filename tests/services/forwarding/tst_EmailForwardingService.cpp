@@ -12,7 +12,7 @@
 
 #include "core/ServerText.h"
 #include "core/TransportError.h"
-#include "platform/KeychainItem.h"
+#include "platform/secrets/KeychainItem.h"
 #include "services/forwarding/EmailForwarder.h"
 #include "services/forwarding/EmailForwardingError.h"
 #include "services/forwarding/EmailForwardingService.h"

@@ -11,7 +11,7 @@
 #include "core/DecodingError.h"
 #include "core/ServerText.h"
 #include "core/TransportError.h"
-#include "platform/KeychainItem.h"
+#include "platform/secrets/KeychainItem.h"
 #include "services/openai/OpenAIError.h"
 #include "services/openai/OpenAIService.h"
 

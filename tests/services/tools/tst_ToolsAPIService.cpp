@@ -9,7 +9,7 @@
 #include "support/TestSettings.h"
 
 #include "core/Log.h"
-#include "platform/KeychainItem.h"
+#include "platform/secrets/KeychainItem.h"
 #include "services/clickup/APIError.h"
 #include "services/tools/AuthError.h"
 #include "services/tools/ToolsAPIService.h"

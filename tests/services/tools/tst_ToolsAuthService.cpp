@@ -11,8 +11,8 @@
 
 #include "core/DecodingError.h"
 #include "core/Log.h"
-#include "platform/KeychainError.h"
-#include "platform/KeychainItem.h"
+#include "platform/secrets/KeychainError.h"
+#include "platform/secrets/KeychainItem.h"
 #include "services/clickup/APIError.h"
 #include "services/tools/AuthError.h"
 #include "services/tools/ToolsAuthService.h"

@@ -11,7 +11,7 @@
 
 #include "core/Log.h"
 #include "core/SettingsFileService.h"
-#include "platform/AppcastUpdater.h"
+#include "platform/updates/AppcastUpdater.h"
 #include "services/updates/UpdateService.h"
 
 #include <QDesktopServices>

@@ -2,7 +2,7 @@
 // says when an address is found, hidden by the privacy rules, or not found anywhere.
 #include "support/TestMain.h"
 
-#include "platform/BrowserTabSource.h"
+#include "platform/browsers/BrowserTabSource.h"
 #include "services/usage/BrowserUrlProbe.h"
 #include "services/usage/PrivacyRedaction.h"
 #include "support/FakeFrontAppSource.h"

@@ -5,7 +5,7 @@
 // visited again is asked about again, at the next timed capture or as soon as the file is rewritten.
 #include "support/TestMain.h"
 
-#include "platform/ChromiumSessionFile.h"
+#include "platform/browsers/ChromiumSessionFile.h"
 #include "services/usage/AppUsageStorageService.h"
 #include "services/usage/AppUsageTrackingService.h"
 #include "services/usage/DeepContextService.h"

@@ -2,7 +2,7 @@
 // titles, and that addresses and subjects reach the log only redacted and shortened.
 #include "support/TestMain.h"
 
-#include "platform/BrowserTabSource.h"
+#include "platform/browsers/BrowserTabSource.h"
 #include "services/forwarding/MailClientSubjects.h"
 #include "services/usage/DeepContextService.h"
 #include "services/usage/PrivacyRedaction.h"

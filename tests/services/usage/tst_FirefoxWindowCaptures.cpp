@@ -4,7 +4,7 @@
 // taken as soon as the file is rewritten, its own.
 #include "support/TestMain.h"
 
-#include "platform/FirefoxSessionStore.h"
+#include "platform/browsers/FirefoxSessionStore.h"
 #include "services/usage/AppUsageStorageService.h"
 #include "services/usage/AppUsageTrackingService.h"
 #include "services/usage/DeepContextService.h"
@@ -23,8 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 QByteArray platformFixture(const QString& name) {
-    QFile file(QStringLiteral(PENDLOW_TESTS_DIR) + u"/platform/fixtures/"_s + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return fixtureOf("platform/browsers", name);
 }
 
 const QString site = u"http://127.0.0.1:18391/"_s;

@@ -4,8 +4,8 @@
 #include "support/LinkedAlertServices.h"
 #include "support/TestMain.h"
 
-#include "platform/X11Windows.h"
-#include "platform/XcbReply.h"
+#include "platform/x11/X11Windows.h"
+#include "platform/x11/XcbReply.h"
 #include "ui/alerts/AlertPlacement.h"
 #include "ui/alerts/AlertWindow.h"
 #include "ui/alerts/FloatingAlertService.h"

@@ -6,8 +6,8 @@
 #include "support/FontTables.h"
 #include "support/TestMain.h"
 
-#include "platform/FontCoverage.h"
-#include "platform/TrayIcon.h"
+#include "platform/desktop/FontCoverage.h"
+#include "platform/tray/TrayIcon.h"
 #include "services/alerts/SilentMode.h"
 #include "ui/menubar/MenuBarIcon.h"
 #include "ui/menubar/MenuBarView.h"

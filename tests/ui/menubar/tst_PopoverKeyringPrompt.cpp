@@ -13,8 +13,8 @@
 #include "support/TestData.h"
 #include "support/TestMain.h"
 
-#include "platform/KeychainItem.h"
-#include "platform/KeychainService.h"
+#include "platform/secrets/KeychainItem.h"
+#include "platform/secrets/KeychainService.h"
 #include "ui/menubar/MenuBarView.h"
 #include "ui/menubar/PopoverWindow.h"
 

@@ -6,9 +6,9 @@
 #include "support/FakeSecretStore.h"
 #include "support/TestMain.h"
 
-#include "platform/KeychainItem.h"
-#include "platform/TrayIcon.h"
-#include "platform/X11Windows.h"
+#include "platform/secrets/KeychainItem.h"
+#include "platform/tray/TrayIcon.h"
+#include "platform/x11/X11Windows.h"
 #include "ui/menubar/MenuBarView.h"
 #include "ui/menubar/PopoverWindow.h"
 

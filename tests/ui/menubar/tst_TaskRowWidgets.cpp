@@ -7,7 +7,7 @@
 
 #include "core/CharacterTruncation.h"
 #include "core/SettingsFileService.h"
-#include "platform/PopupBrowserService.h"
+#include "platform/web/PopupBrowserService.h"
 #include "services/clickup/AvatarImageCache.h"
 #include "services/clickup/ClickUpAssignee.h"
 #include "services/clickup/TaskNameCleaner.h"

@@ -10,7 +10,7 @@
 #include "support/TestSettings.h"
 #include "support/UsageSamples.h"
 
-#include "platform/KeychainItem.h"
+#include "platform/secrets/KeychainItem.h"
 #include "services/openai/OpenAIService.h"
 #include "services/usage/ActivityGrouping.h"
 #include "ui/reports/ExportView.h"

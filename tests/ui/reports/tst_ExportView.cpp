@@ -12,7 +12,7 @@
 #include "support/UsageSamples.h"
 
 #include "core/ServerText.h"
-#include "platform/KeychainItem.h"
+#include "platform/secrets/KeychainItem.h"
 #include "services/openai/OpenAIService.h"
 #include "services/reports/MarkdownReportWriter.h"
 #include "services/reports/TextReportWriter.h"

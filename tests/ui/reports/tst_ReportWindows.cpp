@@ -13,9 +13,9 @@
 #include "support/TestMain.h"
 #include "support/UsageSamples.h"
 
-#include "platform/X11FrameExtents.h"
-#include "platform/X11Windows.h"
-#include "platform/XcbReply.h"
+#include "platform/x11/X11FrameExtents.h"
+#include "platform/x11/X11Windows.h"
+#include "platform/x11/XcbReply.h"
 #include "services/dayplan/DayPlanningState.h"
 #include "services/reports/UsageReportState.h"
 #include "ui/dayplan/DayPlanningView.h"

@@ -10,7 +10,7 @@
 #include "support/TestSettings.h"
 
 #include "core/ServerText.h"
-#include "platform/KeychainItem.h"
+#include "platform/secrets/KeychainItem.h"
 #include "services/openai/OpenAIService.h"
 #include "ui/kit/PopoverStyle.h"
 #include "ui/kit/WrappingLabel.h"

@@ -14,8 +14,8 @@
 #include "support/TestMain.h"
 #include "support/TestSettings.h"
 
-#include "platform/KeychainItem.h"
-#include "platform/KeychainService.h"
+#include "platform/secrets/KeychainItem.h"
+#include "platform/secrets/KeychainService.h"
 #include "services/AppState.h"
 #include "services/clickup/ClickUpAPIService.h"
 #include "ui/settings/ClickUpSettingsTab.h"

@@ -6,7 +6,7 @@
 
 #include "core/Log.h"
 #include "core/SystemJournal.h"
-#include "platform/RecentLogReader.h"
+#include "platform/process/RecentLogReader.h"
 #include "ui/settings/LogWindow.h"
 
 #include <QPlainTextEdit>

@@ -8,7 +8,7 @@
 #include "support/TestMain.h"
 #include "support/TestSettings.h"
 
-#include "platform/KeychainItem.h"
+#include "platform/secrets/KeychainItem.h"
 #include "services/forwarding/EmailForwardingService.h"
 #include "services/forwarding/EmailSource.h"
 #include "ui/settings/N8NSettingsTab.h"

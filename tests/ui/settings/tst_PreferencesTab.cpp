@@ -9,7 +9,7 @@
 #include "support/UsageSamples.h"
 #include "support/UsageTrackerRig.h"
 
-#include "platform/LaunchAtLogin.h"
+#include "platform/desktop/LaunchAtLogin.h"
 #include "services/alerts/SilentMode.h"
 #include "services/usage/AppUsageStorageService.h"
 #include "services/usage/AppUsageSwitch.h"

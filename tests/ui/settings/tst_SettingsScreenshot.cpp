@@ -7,7 +7,7 @@
 #include "support/TestMain.h"
 
 #include "app/PendlowApp.h"
-#include "platform/KeychainItem.h"
+#include "platform/secrets/KeychainItem.h"
 #include "services/AppState.h"
 #include "ui/settings/SettingsPage.h"
 #include "ui/settings/SettingsWindow.h"

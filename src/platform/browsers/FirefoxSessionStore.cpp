@@ -1,0 +1,215 @@
+#include "platform/browsers/FirefoxSessionStore.h"
+
+#include "platform/browsers/FileStamp.h"
+#include "platform/browsers/PageBuffer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <lz4.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr char magic[] = "mozLz40"; // followed by its terminating zero: 8 bytes
+constexpr qsizetype magicBytes = 8;
+constexpr qsizetype headerBytes = magicBytes + 4;
+
+struct IniSection {
+    QString name;
+    QHash<QString, QString> values;
+};
+
+QList<IniSection> readIni(const QString& path) {
+    QFile file(path);
+    QList<IniSection> sections;
+    if (file.size() > 1024 * 1024 || !file.open(QIODevice::ReadOnly)) {
+        return sections;
+    }
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray& raw : lines) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#')) {
+            continue;
+        }
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            sections.append(IniSection{line.mid(1, line.size() - 2), {}});
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals > 0 && !sections.isEmpty()) {
+            sections.last().values.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
+        }
+    }
+    return sections;
+}
+
+QString resolve(const QString& folder, const QString& path, bool relative) {
+    return relative ? QDir(folder).filePath(path) : path;
+}
+
+} // namespace
+
+FirefoxSessionStore::FirefoxSessionStore(QStringList firefoxFolders)
+    : m_folders(std::move(firefoxFolders)) {}
+
+QString FirefoxSessionStore::browserName() const {
+    return u"Firefox"_s;
+}
+
+QStringList FirefoxSessionStore::defaultFolders() {
+    const QString home = QDir::homePath();
+    // Firefox keeps a folder it used before in ~/.mozilla; a new one (Firefox 147 and later) goes to
+    // the XDG configuration folder.
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME", home + u"/.config"_s);
+    return {home + u"/.mozilla/firefox"_s, config + u"/mozilla/firefox"_s,
+            home + u"/snap/firefox/common/.mozilla/firefox"_s,
+            home + u"/.var/app/org.mozilla.firefox/.mozilla/firefox"_s};
+}
+
+std::optional<QString> FirefoxSessionStore::profileFolder(const QString& firefoxFolder) {
+    const QList<IniSection> sections = readIni(QDir(firefoxFolder).filePath(u"profiles.ini"_s));
+    std::optional<QString> marked;
+    std::optional<QString> first;
+    for (const IniSection& section : sections) {
+        if (section.name.startsWith(u"Install"_s)) {
+            const QString path = section.values.value(u"Default"_s);
+            if (!path.isEmpty()) {
+                // Install sections name the profile relative to the folder.
+                return resolve(firefoxFolder, path, true);
+            }
+        } else if (section.name.startsWith(u"Profile"_s)) {
+            const QString path = section.values.value(u"Path"_s);
+            if (path.isEmpty()) {
+                continue;
+            }
+            const QString folder =
+                resolve(firefoxFolder, path, section.values.value(u"IsRelative"_s, u"1"_s) == u"1"_s);
+            if (!first) {
+                first = folder;
+            }
+            if (!marked && section.values.value(u"Default"_s) == u"1"_s) {
+                marked = folder;
+            }
+        }
+    }
+    return marked ? marked : first;
+}
+
+std::optional<PageBuffer> FirefoxSessionStore::decompress(QByteArrayView file) {
+    if (file.size() < headerBytes || std::memcmp(file.data(), magic, magicBytes) != 0) {
+        return std::nullopt;
+    }
+    const auto* size = reinterpret_cast<const unsigned char*>(file.data() + magicBytes);
+    const quint32 decodedBytes =
+        quint32(size[0]) | (quint32(size[1]) << 8) | (quint32(size[2]) << 16) | (quint32(size[3]) << 24);
+    if (decodedBytes == 0 || decodedBytes > maxDecodedBytes) {
+        return std::nullopt;
+    }
+    std::optional<PageBuffer> decoded;
+    try {
+        decoded.emplace(qsizetype(decodedBytes));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    const int written = LZ4_decompress_safe(file.data() + headerBytes, decoded->data(),
+                                            int(file.size() - headerBytes), int(decodedBytes));
+    // A file cut off while it was written decodes to less than it announced, or not at all.
+    if (written != int(decodedBytes)) {
+        return std::nullopt;
+    }
+    return decoded;
+}
+
+BrowserTab FirefoxSessionStore::tabFromSession(const QByteArray& json, const QString& windowTitle) {
+    return FirefoxSession::fromJson(json).tabFor(windowTitle);
+}
+
+namespace {
+// The session's JSON from the file, or none when the file cannot be read or decoded. Both are held in
+// pages of their own, given back to the system as they go (the heap would keep blocks this large), and
+// the compressed bytes go before the JSON is walked.
+std::optional<PageBuffer> sessionJson(const QString& path) {
+    std::optional<PageBuffer> file = PageBuffer::readFile(path, FirefoxSessionStore::maxFileBytes);
+    if (!file) {
+        return std::nullopt;
+    }
+    return FirefoxSessionStore::decompress(QByteArrayView(file->constData(), file->size()));
+}
+
+FirefoxSession failed(const QString& problem) {
+    FirefoxSession session;
+    session.problem = problem;
+    return session;
+}
+} // namespace
+
+FirefoxSession FirefoxSessionStore::readSession(const QStringList& firefoxFolders) {
+    bool anyProfile = false;
+    for (const QString& folder : firefoxFolders) {
+        const std::optional<QString> profile = profileFolder(folder);
+        if (!profile) {
+            continue;
+        }
+        anyProfile = true;
+        const QString path = QDir(*profile).filePath(u"sessionstore-backups/recovery.jsonlz4"_s);
+        // Stamped before it is read: a file rewritten meanwhile is newer than its stamp.
+        const FileStamp stamp = FileStamp::of(path);
+        if (stamp.size < 0) {
+            continue;
+        }
+        const std::optional<PageBuffer> json = sessionJson(path);
+        if (!json) {
+            return failed(u"Firefox's session file could not be read"_s);
+        }
+        return FirefoxSession::fromJson(json->view(), stamp.modified);
+    }
+    return failed(anyProfile ? u"Firefox is not running (no session file)"_s : u"No Firefox profile found"_s);
+}
+
+BrowserTab FirefoxSessionStore::readActiveTab(const QStringList& firefoxFolders, const QString& windowTitle) {
+    return readSession(firefoxFolders).tabFor(windowTitle);
+}
+
+QCoro::Task<BrowserTab> FirefoxSessionStore::activeTab(BrowserWindow window) {
+    // One read at a time, and none while the files are unchanged: the profiles.ini files and the
+    // session file of the profile they name. Each window asked about is chosen once from a read.
+    Reads::Unchanged unchanged = [](const FileStamps& last) { return FileStamp::again(last) == last; };
+    std::function<Reads::Read()> read = [folders = m_folders] {
+        Reads::Read done;
+        for (const QString& folder : folders) {
+            done.stamps.append(FileStamp::of(QDir(folder).filePath(u"profiles.ini"_s)));
+            if (const std::optional<QString> profile = profileFolder(folder)) {
+                done.stamps.append(
+                    FileStamp::of(QDir(*profile).filePath(u"sessionstore-backups/recovery.jsonlz4"_s)));
+            }
+        }
+        done.answer = std::make_shared<const FirefoxSession>(readSession(folders));
+        return done;
+    };
+    const std::shared_ptr<Answers> answers = m_answers;
+    const std::shared_ptr<const FirefoxSession> session =
+        co_await m_reads.answer(QString(), std::move(unchanged), std::move(read));
+    const BrowserTab tab =
+        answers->answer(session, window, [](const FirefoxSession& files, const BrowserWindow& front) {
+            return files.tabFor(front);
+        });
+    co_return tab;
+}
+
+FileStamps FirefoxSessionStore::sessionStamps() const {
+    return m_reads.lastStamps();
+}
+
+int FirefoxSessionStore::readsStarted() const {
+    return m_reads.reads();
+}
+
+int FirefoxSessionStore::choicesMade() const {
+    return m_answers->choices();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/x11/FrontAppSource.h"
+#include "platform/x11/X11Properties.h"
+#include "platform/x11/X11ServerTime.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSocketNotifier>
+
+#include <xcb/xcb.h>
+
+#include <memory>
+
+// The front application on X11: a connection of its own to the display, PropertyNotify events of the
+// root window's _NET_ACTIVE_WINDOW (no polling), and the active window's _NET_WM_PID, WM_CLASS and
+// _GTK_APPLICATION_ID, matched to a desktop file for the name. Every reply is followed by taking the
+// events libxcb queued meanwhile, so no switch waits for an unrelated wake-up; observing selects the
+// events before it reads the window in front, so no switch falls between the two. Each activation
+// carries the server's time of its event, turned into the Clock's time (X11ServerTime). Titles come
+// from _NET_WM_NAME (UTF-8), else WM_NAME. Windows of this process and of the pendlow-web helper it
+// started are this application's, except the glances (any window type other than normal or dialog:
+// the popover, the toasts, the floating panel), which are not reported; nor are windows that are gone
+// and windows without any name. Without a display it reports nothing and reads no titles.
+class X11FrontAppSource : public FrontAppSource {
+    Q_OBJECT
+
+public:
+    // Titles longer than this many bytes are cut.
+    static constexpr quint32 maximumTitleBytes = 64 * 1024;
+
+    explicit X11FrontAppSource(QObject* parent = nullptr);
+    ~X11FrontAppSource() override;
+
+    void startObserving() override;
+    void stopObserving() override;
+    std::optional<FrontWindow> frontmostWindow() override;
+    std::optional<QString> windowTitle(quint32 windowId) override;
+    bool canReadWindowTitles() const override;
+
+private:
+    struct Names {
+        QString desktopFileId;
+        QString name;
+    };
+
+    void readEvents();
+    void reportFront(xcb_timestamp_t changedAt);
+    void noteEvent(xcb_generic_event_t* event);
+    void takeQueuedEvents();
+    // One round trip that gives the server's time now (X11ServerTime).
+    void measureServerTime();
+    std::optional<FrontWindow> describe(xcb_window_t window);
+    // Whether a window of this application is one the user works in, not a glance.
+    bool isWorkWindow(xcb_window_t window);
+    Names namesFor(const QString& gtkApplicationId, const QString& instance, const QString& windowClass);
+    // The property's bytes and the atom, each followed by taking the events queued meanwhile.
+    QByteArray property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, quint32 maxBytes);
+    xcb_atom_t atom(const char* name);
+
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    xcb_atom_t m_activeAtom = XCB_ATOM_NONE;
+    bool m_observing = false;
+    bool m_activeChanged = false;
+    // The server's time of the first change of the active window since it was last read.
+    xcb_timestamp_t m_activeChangedAt = XCB_CURRENT_TIME;
+    // An unmapped window of our own whose property changes the server stamps for measureServerTime.
+    xcb_window_t m_timeWindow = XCB_WINDOW_NONE;
+    X11ServerTime m_serverTime;
+    bool m_reading = false;
+    bool m_readScheduled = false;
+    std::optional<FrontWindow> m_lastReported;
+    // The window last found in front and since when (as first seen here).
+    xcb_window_t m_frontWindowId = XCB_WINDOW_NONE;
+    QDateTime m_frontSince;
+    QHash<QString, Names> m_namesCache;
+    X11Properties m_properties{nullptr};
+};
