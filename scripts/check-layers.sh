@@ -13,7 +13,8 @@
 # neighbours until it gets its place here. Every offending include is printed as file:line.
 # It also fails when a file under src/services names QPointer: services hold none (a service that may
 # be destroyed while its coroutine waits ends that coroutine through attempt()/owned(), whose guard
-# lives in core/Attempt.h); each such line is printed as file:line too.
+# lives in core/Attempt.h); each such line is printed as file:line too. And it fails on a file directly
+# in src/platform: each platform layer lives in the folder of what it talks to (x11/, browsers/, ...).
 # Usage: scripts/check-layers.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -94,5 +95,11 @@ if [ -n "$service_files" ]; then
         echo "check-layers: $(wc -l <<<"$pointers") QPointer line(s) in services (docs/architecture.md)" >&2
         status=1
     fi
+fi
+loose=$(grep -E '^src/platform/[^/]+$' <<<"$files" || true)
+if [ -n "$loose" ]; then
+    sed 's/$/: platform files live in the folder of what they talk to (docs\/architecture.md)/' <<<"$loose" >&2
+    echo "check-layers: $(wc -l <<<"$loose") file(s) directly in src/platform" >&2
+    status=1
 fi
 exit $status

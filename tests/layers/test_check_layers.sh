@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The layering check: a tree that keeps the rules passes; each kind of offending include, and a QPointer
-# in services, fails the check and is reported with its file and line.
+# in services or a file directly in src/platform, fails the check and is reported with its file and line.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 script="$here/../../scripts/check-layers.sh"
@@ -9,20 +9,20 @@ trap 'rm -rf "$work"' EXIT
 
 make_tree() { # make_tree <dir>: a small tree that keeps every rule
     local dir=$1
-    mkdir -p "$dir/scripts" "$dir/src/core" "$dir/src/platform" "$dir/src/services/clickup" \
+    mkdir -p "$dir/scripts" "$dir/src/core" "$dir/src/platform/tray" "$dir/src/services/clickup" \
         "$dir/src/services/tools" "$dir/src/ui/kit" "$dir/src/ui/clickup" \
         "$dir/src/ui/menubar" "$dir/src/app" "$dir/src/web"
     cp "$script" "$dir/scripts/"
     printf '#pragma once\n#include <QString>\n' >"$dir/src/core/Log.h"
-    printf '#include "core/Log.h"\n' >"$dir/src/platform/Tray.h"
-    printf '#include "platform/Tray.h"\n#include <QObject>\n' >"$dir/src/services/clickup/Client.h"
+    printf '#include "core/Log.h"\n' >"$dir/src/platform/tray/Tray.h"
+    printf '#include "platform/tray/Tray.h"\n#include <QObject>\n' >"$dir/src/services/clickup/Client.h"
     printf '#include "services/clickup/Client.h"\n' >"$dir/src/services/tools/Planning.h"
     printf '#include "services/tools/Planning.h"\n' >"$dir/src/services/State.h"
     printf '#include "core/Log.h"\n#include <QWidget>\n' >"$dir/src/ui/kit/Row.h"
     printf '#include "services/clickup/Client.h"\n#include "ui/kit/Row.h"\n' >"$dir/src/ui/clickup/Badge.h"
     printf '#include "services/State.h"\n#include "ui/clickup/Badge.h"\n' >"$dir/src/ui/menubar/Popover.h"
     printf '#include "ui/menubar/Popover.h"\n#include <QPointer>\n' >"$dir/src/app/App.cpp"
-    printf '#include "platform/Tray.h"\n' >"$dir/src/web/main.cpp"
+    printf '#include "platform/tray/Tray.h"\n' >"$dir/src/web/main.cpp"
     git -C "$dir" init -q
 }
 
@@ -72,4 +72,6 @@ expect_refused qpointer_in_service src/services/tools/Guarded.cpp \
     'src/services/tools/Guarded.cpp:4: services hold no QPointer'
 expect_refused qpointer_header_in_service src/services/clickup/Guarded.h '#pragma once\n#include <QPointer>\n' \
     'src/services/clickup/Guarded.h:2: services hold no QPointer'
+expect_refused loose_platform_file src/platform/Clipboard.h '#pragma once\n#include "core/Log.h"\n' \
+    'src/platform/Clipboard.h: platform files live in the folder of what they talk to'
 echo "check-layers: all cases as expected"
