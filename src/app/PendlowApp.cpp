@@ -19,7 +19,6 @@
 #include "platform/X11FrontAppSource.h"
 #include "platform/X11IdleSource.h"
 #include "services/AppState.h"
-#include "services/TimerRefreshScheduler.h"
 #include "services/alerts/NotificationService.h"
 #include "services/alerts/SilentMode.h"
 #include "services/clickup/ClickUpAPIService.h"
@@ -412,8 +411,11 @@ void PendlowApp::launch() {
 }
 
 void PendlowApp::finishLaunching() {
-    // The tray item first: everything else can follow it.
+    // The tray item first: everything else can follow it. Its record dot starts with "●", which
+    // every text font has; which glyphs the installed fonts give it is asked after the item is on its
+    // way (fontconfig reads its whole configuration the first time).
     m_tray->show();
+    QTimer::singleShot(0, m_menuBarIcon, [icon = m_menuBarIcon] { icon->askRecordGlyphs(); });
     m_appDelegate->finishLaunching();
     // The popover is built at its first opening (about 8 MB that a tray item nobody clicks never
     // needs).
