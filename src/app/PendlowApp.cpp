@@ -19,6 +19,7 @@
 #include "platform/X11FrontAppSource.h"
 #include "platform/X11IdleSource.h"
 #include "services/AppState.h"
+#include "services/TimerRefreshScheduler.h"
 #include "services/alerts/NotificationService.h"
 #include "services/alerts/SilentMode.h"
 #include "services/clickup/ClickUpAPIService.h"
@@ -149,6 +150,14 @@ void PendlowApp::buildRootState(const Services& services) {
     m_appState = new AppState(services.clickUpAPI, services.toolsAPI ? *services.toolsAPI : *m_ownedToolsAPI,
                               services.keychainService, m_settings, services.notificationService,
                               *m_toastAlerts, *m_floatingAlerts, this);
+    // A refresh's replies and their decoding leave freed heap behind (about 0.5 MB with a day of
+    // entries) that glibc would keep until the next one: it goes back once the refresh has ended and
+    // its replies are deleted.
+    connect(m_appState->refreshService(), &TimerRefreshScheduler::isRefreshingChanged, this, [this] {
+        if (!m_appState->refreshService()->isRefreshing()) {
+            QTimer::singleShot(0, this, [] { HeapTrim::releaseFreeMemory(); });
+        }
+    });
     // Views open web pages in the popup browser.
     QPointer<PopupBrowserService> browser(m_popupBrowser);
     m_appState->setPageOpener([browser](const QUrl& url, const QString& title) {
