@@ -2,6 +2,7 @@
 #include "core/AppPaths.h"
 #include "core/Log.h"
 #include "core/PrivateFile.h"
+#include "platform/HeapTrim.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -10,6 +11,9 @@
 #include <csignal>
 
 int main(int argc, char* argv[]) {
+    // A large block (a browser's session file read on a pool thread) goes back to the system when it
+    // is freed, not into the heap for good.
+    HeapTrim::keepLargeBlocksMapped();
     // Qt's xcb backend flushes its backing stores through MIT-SHM, and the X server answers every such
     // flush with a completion event, so each repaint of the tray icon (once a second with a running
     // timer) woke the process a second time just to read that answer. Plain PutImage requests of a

@@ -2,8 +2,9 @@
 
 #include "core/DecodingError.h"
 #include "core/JsonByteReader.h"
+#include "core/PrivateFile.h"
+#include "core/PrivateFileError.h"
 #include "platform/BrowserWindowTitle.h"
-#include "platform/PageBuffer.h"
 #include "platform/WorkerRead.h"
 
 #include <QDir>
@@ -267,7 +268,7 @@ std::optional<QString> FirefoxSessionStore::profileFolder(const QString& firefox
     return marked ? marked : first;
 }
 
-std::optional<PageBuffer> FirefoxSessionStore::decompress(QByteArrayView file) {
+std::optional<QByteArray> FirefoxSessionStore::decompress(QByteArrayView file) {
     if (file.size() < headerBytes || std::memcmp(file.data(), magic, magicBytes) != 0) {
         return std::nullopt;
     }
@@ -277,9 +278,9 @@ std::optional<PageBuffer> FirefoxSessionStore::decompress(QByteArrayView file) {
     if (decodedBytes == 0 || decodedBytes > maxDecodedBytes) {
         return std::nullopt;
     }
-    std::optional<PageBuffer> decoded;
+    std::optional<QByteArray> decoded;
     try {
-        decoded.emplace(qsizetype(decodedBytes));
+        decoded.emplace(qsizetype(decodedBytes), Qt::Uninitialized);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
@@ -307,15 +308,17 @@ BrowserTab FirefoxSessionStore::tabFromSession(const QByteArray& json, const QSt
 }
 
 namespace {
-// The session's JSON from the file, or none when the file cannot be read or decoded. Both are held in
-// pages of their own, given back to the system as they go (the heap would keep blocks this large), and
-// the compressed bytes go before the JSON is walked.
-std::optional<PageBuffer> sessionJson(const QString& path) {
-    std::optional<PageBuffer> file = PageBuffer::readFile(path, FirefoxSessionStore::maxFileBytes);
-    if (!file) {
+// The session's JSON from the file, or none when the file cannot be read or decoded. Both are blocks
+// large enough to be mapped for them alone (HeapTrim::keepLargeBlocksMapped), given back to the system
+// as they go, and the compressed bytes go before the JSON is walked.
+std::optional<QByteArray> sessionJson(const QString& path) {
+    QByteArray file;
+    try {
+        file = PrivateFile::read(path, FirefoxSessionStore::maxFileBytes);
+    } catch (const PrivateFileError&) {
         return std::nullopt;
     }
-    return FirefoxSessionStore::decompress(QByteArrayView(file->constData(), file->size()));
+    return FirefoxSessionStore::decompress(file);
 }
 } // namespace
 
@@ -331,11 +334,11 @@ BrowserTab FirefoxSessionStore::readActiveTab(const QStringList& firefoxFolders,
         if (!QFile::exists(path)) {
             continue;
         }
-        const std::optional<PageBuffer> json = sessionJson(path);
+        const std::optional<QByteArray> json = sessionJson(path);
         if (!json) {
             return BrowserTab::failure(u"Firefox's session file could not be read"_s);
         }
-        return tabFromSession(json->view(), windowTitle);
+        return tabFromSession(*json, windowTitle);
     }
     return BrowserTab::failure(anyProfile ? u"Firefox is not running (no session file)"_s
                                           : u"No Firefox profile found"_s);
