@@ -5,9 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QPainter>
+#include <QImageReader>
 #include <QSaveFile>
-#include <QSvgRenderer>
 #include <QUrl>
 
 namespace {
@@ -65,15 +64,12 @@ QString ApplicationIcon::cachedFile() {
     if (QFileInfo(path).isFile()) {
         return path;
     }
-    QSvgRenderer renderer(drawing);
-    if (!renderer.isValid()) {
+    // Drawn through Qt's SVG image plugin, which loads Qt SVG only now, for the one drawing.
+    QImageReader reader(drawing);
+    reader.setScaledSize(QSize(fileSize, fileSize));
+    const QImage image = reader.read();
+    if (image.isNull()) {
         return {};
-    }
-    QImage image(fileSize, fileSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        renderer.render(&painter);
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
