@@ -10,6 +10,11 @@ QString AlertIcons::resourcePath(const QString& name) {
     return QStringLiteral(":/icons/%1.svg").arg(name);
 }
 
+QString AlertIcons::pixelsPath(const QString& name, int size, qreal devicePixelRatio) {
+    const QString path = QStringLiteral(":/icons/%1@%2.png").arg(name).arg(qRound(size * devicePixelRatio));
+    return QFile::exists(path) ? path : QString();
+}
+
 QIcon AlertIcons::icon(const QString& name) {
     // One icon object per name: Qt caches the pixmaps an icon renders under the icon's identity, so
     // an icon made anew for every window would leave its pixmaps behind in that cache.
@@ -42,7 +47,10 @@ QPixmap AlertIcons::pixmap(const QString& name, int size, qreal devicePixelRatio
     if (const auto found = made.constFind(key); found != made.constEnd()) {
         return *found;
     }
-    QPixmap result = icon(name).pixmap(QSize(size, size), devicePixelRatio);
+    QPixmap result = pixelsPath(name, size, devicePixelRatio).isEmpty()
+                         ? icon(name).pixmap(QSize(size, size), devicePixelRatio)
+                         : QPixmap(pixelsPath(name, size, devicePixelRatio));
+    result.setDevicePixelRatio(devicePixelRatio);
     if (tint && !result.isNull()) {
         QPainter painter(&result);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
