@@ -4,13 +4,11 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
-#include <QImageReader>
 #include <QSaveFile>
 #include <QUrl>
 
 namespace {
-const QString drawing = QStringLiteral(":/icons/pendlow.svg");
+const QString rendering = QStringLiteral(":/icons/pendlow@128.png");
 const QStringList extensions{QStringLiteral("svg"), QStringLiteral("png"), QStringLiteral("xpm")};
 } // namespace
 
@@ -64,15 +62,15 @@ QString ApplicationIcon::cachedFile() {
     if (QFileInfo(path).isFile()) {
         return path;
     }
-    // Drawn through Qt's SVG image plugin, which loads Qt SVG only now, for the one drawing.
-    QImageReader reader(drawing);
-    reader.setScaledSize(QSize(fileSize, fileSize));
-    const QImage image = reader.read();
-    if (image.isNull()) {
+    // Our drawing rendered at fileSize, shipped beside it: writing it draws no SVG (which would load
+    // Qt SVG into the tray process).
+    QFile pixels(rendering);
+    if (!pixels.open(QIODevice::ReadOnly)) {
         return {};
     }
+    const QByteArray png = pixels.readAll();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit()) {
         return {};
     }
     return path;

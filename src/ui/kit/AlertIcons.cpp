@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QImageReader>
 #include <QPainter>
 
 QString AlertIcons::resourcePath(const QString& name) {
@@ -47,9 +48,17 @@ QPixmap AlertIcons::pixmap(const QString& name, int size, qreal devicePixelRatio
     if (const auto found = made.constFind(key); found != made.constEnd()) {
         return *found;
     }
-    QPixmap result = pixelsPath(name, size, devicePixelRatio).isEmpty()
-                         ? icon(name).pixmap(QSize(size, size), devicePixelRatio)
-                         : QPixmap(pixelsPath(name, size, devicePixelRatio));
+    const QString pixels = pixelsPath(name, size, devicePixelRatio);
+    QPixmap result;
+    if (pixels.isEmpty()) {
+        result = icon(name).pixmap(QSize(size, size), devicePixelRatio);
+    } else {
+        // Read as PNG only: left to guess, Qt asks every image plugin (Qt SVG's among them, loading
+        // it) whether it reads the file before it tries its own PNG reader.
+        QImageReader reader(pixels, "png");
+        reader.setAutoDetectImageFormat(false);
+        result = QPixmap::fromImage(reader.read());
+    }
     result.setDevicePixelRatio(devicePixelRatio);
     if (tint && !result.isNull()) {
         QPainter painter(&result);
