@@ -281,6 +281,8 @@ for _ in $(seq 1 "$starts"); do
     timed_start "$bare_instance" BARE_PID "$bare_tray"
     bare_starts+=("$icon_ms")
     stop_bare
+    # Each start as long after the other's icon left the tray (trayer lays its icons out anew).
+    sleep 0.3
     : >"$LOOPBACK_REQUESTS"
     timed_start pendlow LOOPBACK_APP_PID "$build_dir/pendlow"
     app_starts+=("$icon_ms")
