@@ -5,6 +5,7 @@
 // /proc/self/clear_refs just before it), beside the load; the save at stop, on the calling thread,
 // follows as a second figure of the same kind.
 // Usage: bench_day_save_memory; exits 1 when the periodic save's rise is above its target.
+#include "platform/process/HeapTrim.h"
 #include "services/usage/AppUsageStorageService.h"
 #include "services/usage/AppUsageTrackingService.h"
 #include "services/usage/PrivacyRedaction.h"
@@ -39,6 +40,8 @@ long long peakRiseOf(Save&& save) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the application runs: large blocks mapped for them alone.
+    HeapTrim::keepLargeBlocksMapped();
     QCoreApplication app(argc, argv);
     // The tracker's console lines go to stdout: the figures go to the stdout this program was given.
     std::FILE* out = fdopen(dup(fileno(stdout)), "w");

@@ -7,6 +7,7 @@
 // and how much more is resident after it, beside the load.
 // Usage: bench_firefox_read_memory; exits 1 when a figure is above its target or the address is wrong.
 #include "platform/browsers/FirefoxSessionStore.h"
+#include "platform/process/HeapTrim.h"
 #include "tools/PeakMemory.h"
 
 #include <QCoreApplication>
@@ -116,6 +117,8 @@ BrowserTab readOnPoolThread(const QString& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the application runs: large blocks mapped for them alone.
+    HeapTrim::keepLargeBlocksMapped();
     QCoreApplication app(argc, argv);
     QTemporaryDir root;
     std::mt19937 random(42);

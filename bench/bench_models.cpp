@@ -2,11 +2,13 @@
 #include "core/Formatting.h"
 #include "core/JsonReader.h"
 #include "services/clickup/ClickUpConversions.h"
-#include "services/clickup/ClickUpTimeEntriesResponse.h"
+#include "services/clickup/TimeEntryListing.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <QTimeZone>
 
 #include <benchmark/benchmark.h>
 
@@ -81,15 +83,10 @@ const QByteArray& reply() {
 // The whole road of a list reply: bytes → reply type → display values.
 void decodeTimeEntries(benchmark::State& state) {
     const QByteArray& bytes = reply();
+    const QTimeZone zone = QTimeZone::systemTimeZone();
     for (auto _ : state) {
-        const auto response = decodeJson<ClickUpTimeEntriesResponse>(bytes);
-        QList<TimeEntry> entries;
-        entries.reserve(response.data.size());
-        for (const auto& entry : response.data) {
-            if (auto converted = timeEntryFromResponse(entry)) {
-                entries.append(*std::move(converted));
-            }
-        }
+        bool clockRead = false;
+        const QList<TimeEntry> entries = TimeEntryListing::decode(bytes, zone, clockRead);
         if (entries.size() != entryCount) {
             state.SkipWithError("entries lost");
         }
@@ -99,6 +96,46 @@ void decodeTimeEntries(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(decodeTimeEntries)->Unit(benchmark::kMillisecond);
+
+// The same reply again, as each refresh brings it while nothing changed: new bytes equal to the last,
+// compared with them and the kept entries given back.
+void listingOfTheSameBytes(benchmark::State& state) {
+    TimeEntryListing listing;
+    listing.entriesOf(reply());
+    for (auto _ : state) {
+        const QByteArray again(reply().constData(), reply().size());
+        const QList<TimeEntry> entries = listing.entriesOf(again);
+        if (entries.size() != entryCount) {
+            state.SkipWithError("entries lost");
+        }
+        benchmark::DoNotOptimize(entries);
+    }
+    state.SetItemsProcessed(state.iterations() * entryCount);
+}
+BENCHMARK(listingOfTheSameBytes)->Unit(benchmark::kMillisecond);
+
+// 1,000 epoch times to local date-times: through the C library's local time (with TZ unset, a look at
+// /etc/localtime for each), and in the system zone taken once.
+void localTimePerValue(benchmark::State& state) {
+    for (auto _ : state) {
+        for (qint64 i = 0; i < entryCount; ++i) {
+            benchmark::DoNotOptimize(QDateTime::fromMSecsSinceEpoch(1772438400000 + i * 60000));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * entryCount);
+}
+BENCHMARK(localTimePerValue)->Unit(benchmark::kMicrosecond);
+
+void zoneTakenOnce(benchmark::State& state) {
+    for (auto _ : state) {
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        for (qint64 i = 0; i < entryCount; ++i) {
+            benchmark::DoNotOptimize(dateFromMilliseconds(1772438400000 + i * 60000, zone));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * entryCount);
+}
+BENCHMARK(zoneTakenOnce)->Unit(benchmark::kMicrosecond);
 
 // Qt's JSON parse of the same bytes alone: the floor under decodeTimeEntries.
 void parseTimeEntriesJsonOnly(benchmark::State& state) {

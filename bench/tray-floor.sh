@@ -44,11 +44,15 @@
 # Runs inside scripts/test-env.sh with its XEmbed tray (trayer), about 7 minutes.
 # Usage: tray-floor.sh <build dir> [seconds per state, default 20] [starts, default 7]
 #        [seconds of the wake-up window, default 60]
+# PENDLOW_BENCH_CPU_WINDOWS (default 3): how many such windows the running timer's CPU is judged in, one
+# after the other (the refreshes each held are named); the wake-ups are counted over the first.
 set -euo pipefail
 build_dir=$(cd "$1" && pwd)
 seconds=${2:-20}
 starts=${3:-7}
 wake_seconds=${4:-60}
+# Windows of the running timer's CPU with the popover closed, one after the other.
+cpu_windows=${PENDLOW_BENCH_CPU_WINDOWS:-3}
 # The floors (and the tools) without MIT-SHM, as pendlow runs.
 export QT_XCB_NO_MITSHM=1
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -277,6 +281,8 @@ for _ in $(seq 1 "$starts"); do
     timed_start "$bare_instance" BARE_PID "$bare_tray"
     bare_starts+=("$icon_ms")
     stop_bare
+    # Each start as long after the other's icon left the tray (trayer lays its icons out anew).
+    sleep 0.3
     : >"$LOOPBACK_REQUESTS"
     timed_start pendlow LOOPBACK_APP_PID "$build_dir/pendlow"
     app_starts+=("$icon_ms")
@@ -304,8 +310,15 @@ read -r bare_x bare_y < <(tray_icon_centre "$bare_instance")
 wait_for_entry_fetches 1
 # Past both toasts (5 s each) and their clean-up.
 sleep 10
-measure_pair "$wake_seconds"
-closed=("$app_cpu" "$bare_cpu" "$app_wakeups" "$bare_wakeups" "$measured_load" "$toast_cpu" "$toast_wakeups")
+# Three windows one after the other (cpu_windows): the CPU judged in each, the wake-ups over the first.
+closed_windows=()
+for window in $(seq 1 "$cpu_windows"); do
+    measure_pair "$wake_seconds"
+    if [ "$window" = 1 ]; then
+        closed=("$app_cpu" "$bare_cpu" "$app_wakeups" "$bare_wakeups" "$measured_load" "$toast_cpu" "$toast_wakeups")
+    fi
+    closed_windows+=("$app_cpu $bare_cpu $measured_load $(grep -c 'time_entries?' "$LOOPBACK_REQUESTS")")
+done
 rss_app=$(process_rss_kb "$LOOPBACK_APP_PID")
 rss_bare=$(process_rss_kb "$BARE_PID")
 rss_toast=$(process_rss_kb "$TOAST_PID")
@@ -482,7 +495,13 @@ memory_bench bench_firefox_read_memory "heavy Firefox session read: peak|24576" 
 
 echo
 printf '%-58s %14s %12s %7s  %-10s %-12s %s\n' "figure (over ${seconds} s each unless named)" pendlow floor ratio target "" "1-min load"
-row "running timer: CPU, popover closed (${wake_seconds} s)" "${closed[0]}" "${closed[1]}" % ratio 1.3 "${closed[4]}"
+refreshes_before=1
+for window in $(seq 1 "$cpu_windows"); do
+    read -r window_app window_bare window_load refreshes <<<"${closed_windows[$((window - 1))]}"
+    row "running timer: CPU, popover closed (${wake_seconds} s, window $window of $cpu_windows, $((refreshes - refreshes_before)) refresh)" \
+        "$window_app" "$window_bare" % ratio 1.3 "$window_load"
+    refreshes_before=$refreshes
+done
 row "running timer: wake-ups a second, popover closed (${wake_seconds} s)" "${closed[2]}" "${closed[3]}" /s ratio 1.2 "${closed[4]}"
 row "  the same beside the toast floor" "${closed[2]}" "${closed[6]}" /s none - "${closed[4]}"
 row "running timer: CPU, popover open" "${opened[0]}" "${opened[1]}" % ratio 1.5 "${opened[4]}"

@@ -151,6 +151,14 @@ void PendlowApp::buildRootState(const Services& services) {
     m_appState = new AppState(services.clickUpAPI, services.toolsAPI ? *services.toolsAPI : *m_ownedToolsAPI,
                               services.keychainService, m_settings, services.notificationService,
                               *m_toastAlerts, *m_floatingAlerts, this);
+    // A refresh's replies and their decoding leave freed heap behind (about 0.5 MB with a day of
+    // entries) that glibc would keep until the next one: it goes back once the refresh has ended and
+    // its replies are deleted.
+    connect(m_appState->refreshService(), &TimerRefreshScheduler::isRefreshingChanged, this, [this] {
+        if (!m_appState->refreshService()->isRefreshing()) {
+            QTimer::singleShot(0, this, [] { HeapTrim::releaseFreeMemory(); });
+        }
+    });
     // Views open web pages in the popup browser.
     QPointer<PopupBrowserService> browser(m_popupBrowser);
     m_appState->setPageOpener([browser](const QUrl& url, const QString& title) {
@@ -418,8 +426,11 @@ void PendlowApp::launch() {
 }
 
 void PendlowApp::finishLaunching() {
-    // The tray item first: everything else can follow it.
+    // The tray item first: everything else can follow it. Its record dot starts with "●", which
+    // every text font has; which glyphs the installed fonts give it is asked after the item is on its
+    // way (fontconfig reads its whole configuration the first time).
     m_tray->show();
+    QTimer::singleShot(0, m_menuBarIcon, [icon = m_menuBarIcon] { icon->askRecordGlyphs(); });
     m_appDelegate->finishLaunching();
     // The popover is built at its first opening (about 8 MB that a tray item nobody clicks never
     // needs).

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/PoolHandoff.h"
 #include "core/PrivateFile.h"
+#include "platform/process/HeapTrim.h"
 #include "platform/process/TerminationSignals.h"
 
 #include <QApplication>
@@ -11,6 +12,9 @@
 #include <csignal>
 
 int main(int argc, char* argv[]) {
+    // A large block (a browser's session file read on a pool thread) goes back to the system when it
+    // is freed, not into the heap for good.
+    HeapTrim::keepLargeBlocksMapped();
     // Qt's xcb backend flushes its backing stores through MIT-SHM, and the X server answers every such
     // flush with a completion event, so each repaint of the tray icon (once a second with a running
     // timer) woke the process a second time just to read that answer. Plain PutImage requests of a

@@ -119,6 +119,9 @@ private Q_SLOTS:
         QVERIFY(m_rig->clickUp.calls().isEmpty());
     }
 
+    // The label blinks with the clock; its record dot starts as "●" in both phases (every text font
+    // has it), and the installed fonts are asked for its glyphs only after the tray item is shown, not
+    // before (fontconfig's first reading would delay the item).
     void clockFlipsTheTriggerAndTheLabelBlinks() {
         const FakeClock clock(QDateTime(QDate(2025, 3, 4), QTime(10, 0)));
         auto app = makeApp();
@@ -128,6 +131,7 @@ private Q_SLOTS:
                                                                  QStringLiteral("Implement the login flow"),
                                                                  QUrl(), clock.now().addSecs(-65 * 60)});
         // The glyph is what comes before the first space.
+        const auto glyphOf = [](const QString& label) { return label.left(label.indexOf(QLatin1Char(' '))); };
         const QString before = app->tray().label();
         const qsizetype beforeGlyph = before.indexOf(QLatin1Char(' '));
         QCOMPARE(before.mid(beforeGlyph), QStringLiteral(" 01:05 \u2502 Implement the logi"));
@@ -137,13 +141,24 @@ private Q_SLOTS:
         QVERIFY(spy.wait(testsupport::hangMs));
         QCOMPARE(app->refreshTrigger(), !trigger);
         const QString after = app->tray().label();
-        const qsizetype afterGlyph = after.indexOf(QLatin1Char(' '));
-        QCOMPARE(after.mid(afterGlyph), before.mid(beforeGlyph));
-        // The record glyphs for the fonts installed.
-        const MenuBarIcon::RecordGlyphs& glyphs = MenuBarIcon::installedRecordGlyphs();
-        QCOMPARE(QSet<QString>({before.left(beforeGlyph), after.left(afterGlyph)}),
-                 QSet<QString>({glyphs.on, glyphs.off}));
+        QCOMPARE(after.mid(after.indexOf(QLatin1Char(' '))), before.mid(beforeGlyph));
         QCOMPARE(app->tray().toolTip(), after);
+        // Not launched, no tray item asked for: the first glyph in both phases.
+        const MenuBarIcon::RecordGlyphs& first = MenuBarIcon::firstRecordGlyphs();
+        QCOMPARE(QSet<QString>({glyphOf(before), glyphOf(after)}), QSet<QString>({first.on}));
+
+        QSignalSpy answered(&app->menuBarIcon(), &MenuBarIcon::recordGlyphsAnswered);
+        app->launch();
+        QVERIFY(answered.wait(testsupport::hangMs));
+        if (QSystemTrayIcon::isSystemTrayAvailable()) {
+            QVERIFY(app->tray().isShown());
+        }
+        // From then on, the record glyphs for the fonts installed.
+        const MenuBarIcon::RecordGlyphs& glyphs = MenuBarIcon::installedRecordGlyphs();
+        QSet<QString> shown{glyphOf(app->tray().label())};
+        QVERIFY(spy.wait(testsupport::hangMs));
+        shown.insert(glyphOf(app->tray().label()));
+        QCOMPARE(shown, QSet<QString>({glyphs.on, glyphs.off}));
     }
 
     void trayClicksAndRemindersOpenThePopover() {

@@ -1,7 +1,8 @@
 #include "platform/browsers/FirefoxSessionStore.h"
 
+#include "core/PrivateFile.h"
+#include "core/PrivateFileError.h"
 #include "platform/browsers/FileStamp.h"
-#include "platform/browsers/PageBuffer.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,7 +102,7 @@ std::optional<QString> FirefoxSessionStore::profileFolder(const QString& firefox
     return marked ? marked : first;
 }
 
-std::optional<PageBuffer> FirefoxSessionStore::decompress(QByteArrayView file) {
+std::optional<QByteArray> FirefoxSessionStore::decompress(QByteArrayView file) {
     if (file.size() < headerBytes || std::memcmp(file.data(), magic, magicBytes) != 0) {
         return std::nullopt;
     }
@@ -111,9 +112,9 @@ std::optional<PageBuffer> FirefoxSessionStore::decompress(QByteArrayView file) {
     if (decodedBytes == 0 || decodedBytes > maxDecodedBytes) {
         return std::nullopt;
     }
-    std::optional<PageBuffer> decoded;
+    std::optional<QByteArray> decoded;
     try {
-        decoded.emplace(qsizetype(decodedBytes));
+        decoded.emplace(qsizetype(decodedBytes), Qt::Uninitialized);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
@@ -131,15 +132,17 @@ BrowserTab FirefoxSessionStore::tabFromSession(const QByteArray& json, const QSt
 }
 
 namespace {
-// The session's JSON from the file, or none when the file cannot be read or decoded. Both are held in
-// pages of their own, given back to the system as they go (the heap would keep blocks this large), and
-// the compressed bytes go before the JSON is walked.
-std::optional<PageBuffer> sessionJson(const QString& path) {
-    std::optional<PageBuffer> file = PageBuffer::readFile(path, FirefoxSessionStore::maxFileBytes);
-    if (!file) {
+// The session's JSON from the file, or none when the file cannot be read or decoded. Both are blocks
+// large enough to be mapped for them alone (HeapTrim::keepLargeBlocksMapped), given back to the system
+// as they go, and the compressed bytes go before the JSON is walked.
+std::optional<QByteArray> sessionJson(const QString& path) {
+    QByteArray file;
+    try {
+        file = PrivateFile::read(path, FirefoxSessionStore::maxFileBytes);
+    } catch (const PrivateFileError&) {
         return std::nullopt;
     }
-    return FirefoxSessionStore::decompress(QByteArrayView(file->constData(), file->size()));
+    return FirefoxSessionStore::decompress(file);
 }
 
 FirefoxSession failed(const QString& problem) {
@@ -163,11 +166,11 @@ FirefoxSession FirefoxSessionStore::readSession(const QStringList& firefoxFolder
         if (stamp.size < 0) {
             continue;
         }
-        const std::optional<PageBuffer> json = sessionJson(path);
+        const std::optional<QByteArray> json = sessionJson(path);
         if (!json) {
             return failed(u"Firefox's session file could not be read"_s);
         }
-        return FirefoxSession::fromJson(json->view(), stamp.modified);
+        return FirefoxSession::fromJson(*json, stamp.modified);
     }
     return failed(anyProfile ? u"Firefox is not running (no session file)"_s : u"No Firefox profile found"_s);
 }

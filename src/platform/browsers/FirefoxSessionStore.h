@@ -2,7 +2,6 @@
 
 #include "platform/browsers/BrowserTabSource.h"
 #include "platform/browsers/FirefoxSession.h"
-#include "platform/browsers/PageBuffer.h"
 #include "platform/browsers/SessionReads.h"
 #include "platform/browsers/WindowAnswers.h"
 
@@ -40,7 +39,7 @@ public:
     // the profile marked Default=1, else the first profile. None without a usable profiles.ini.
     static std::optional<QString> profileFolder(const QString& firefoxFolder);
     // The JSON inside a "mozLz40" file; none for anything that is not one whole such file.
-    static std::optional<PageBuffer> decompress(QByteArrayView file);
+    static std::optional<QByteArray> decompress(QByteArrayView file);
     // The selected tab of the window that title names (see FirefoxSession), from the session JSON.
     static BrowserTab tabFromSession(const QByteArray& json, const QString& windowTitle);
     // Reads the session file of the folders' first default profile that has one (blocking; the worker

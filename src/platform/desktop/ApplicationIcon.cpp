@@ -4,14 +4,11 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
-#include <QPainter>
 #include <QSaveFile>
-#include <QSvgRenderer>
 #include <QUrl>
 
 namespace {
-const QString drawing = QStringLiteral(":/icons/pendlow.svg");
+const QString rendering = QStringLiteral(":/icons/pendlow@128.png");
 const QStringList extensions{QStringLiteral("svg"), QStringLiteral("png"), QStringLiteral("xpm")};
 } // namespace
 
@@ -65,18 +62,15 @@ QString ApplicationIcon::cachedFile() {
     if (QFileInfo(path).isFile()) {
         return path;
     }
-    QSvgRenderer renderer(drawing);
-    if (!renderer.isValid()) {
+    // Our drawing rendered at fileSize, shipped beside it: writing it draws no SVG (which would load
+    // Qt SVG into the tray process).
+    QFile pixels(rendering);
+    if (!pixels.open(QIODevice::ReadOnly)) {
         return {};
     }
-    QImage image(fileSize, fileSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        renderer.render(&painter);
-    }
+    const QByteArray png = pixels.readAll();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit()) {
         return {};
     }
     return path;

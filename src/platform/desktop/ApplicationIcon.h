@@ -5,8 +5,8 @@
 
 // The application's icon as other programs find it: by its icon-theme name "pendlow" (the name the
 // desktop file gives, installed by `make install` into hicolor), or, where it is not installed (a
-// build run from its folder), as a file: a PNG drawn from our own drawing (":/icons/pendlow.svg")
-// into the cache folder.
+// build run from its folder), as a file: a PNG of our own drawing (":/icons/pendlow.svg", rendered
+// at fileSize as ":/icons/pendlow@128.png") in the cache folder.
 class ApplicationIcon {
 public:
     static inline const QString themeName = QStringLiteral("pendlow");

@@ -29,9 +29,9 @@ TaskStatus statusOf(const std::optional<ClickUpTaskStatus>& status) {
     return status ? taskStatusFromText(status->status) : TaskStatus::other;
 }
 
-std::optional<QDateTime> dateFromText(QStringView text) {
+std::optional<QDateTime> dateFromText(QStringView text, const QTimeZone& zone) {
     if (const auto milliseconds = parseMilliseconds(text)) {
-        return dateFromMilliseconds(*milliseconds);
+        return dateFromMilliseconds(*milliseconds, zone);
     }
     return std::nullopt;
 }
@@ -93,7 +93,12 @@ std::optional<qint64> parseMilliseconds(QStringView text) {
 }
 
 QDateTime dateFromMilliseconds(qint64 milliseconds) {
-    QDateTime local = QDateTime::fromMSecsSinceEpoch(milliseconds);
+    return dateFromMilliseconds(milliseconds, QTimeZone::systemTimeZone());
+}
+
+QDateTime dateFromMilliseconds(qint64 milliseconds, const QTimeZone& zone) {
+    QDateTime local = zone.isValid() ? QDateTime::fromMSecsSinceEpoch(milliseconds, zone)
+                                     : QDateTime::fromMSecsSinceEpoch(milliseconds);
     if (local.isValid()) {
         return local;
     }
@@ -114,12 +119,17 @@ std::optional<ActiveTimer> makeActiveTimer(const std::optional<ClickUpCurrentTim
     }
     timer.taskUrl = taskLink(data->taskUrl, data->task ? &data->task->id : nullptr,
                              data->task ? data->task->url : std::nullopt);
-    timer.startTime = dateFromText(*data->start).value_or(Clock::now());
+    timer.startTime = dateFromText(*data->start, QTimeZone::systemTimeZone()).value_or(Clock::now());
     return timer;
 }
 
 std::optional<TimeEntry> timeEntryFromResponse(const ClickUpTimeEntryResponse& response) {
-    const auto start = dateFromText(response.start);
+    return timeEntryFromResponse(response, QTimeZone::systemTimeZone());
+}
+
+std::optional<TimeEntry> timeEntryFromResponse(const ClickUpTimeEntryResponse& response,
+                                               const QTimeZone& zone) {
+    const auto start = dateFromText(response.start, zone);
     if (!start) {
         return std::nullopt;
     }
@@ -135,7 +145,7 @@ std::optional<TimeEntry> timeEntryFromResponse(const ClickUpTimeEntryResponse& r
                              response.task ? response.task->url : std::nullopt);
     entry.status = response.task ? statusOf(response.task->status) : TaskStatus::other;
     entry.startTime = *start;
-    entry.endTime = dateFromText(response.end.value_or(response.start)).value_or(Clock::now());
+    entry.endTime = dateFromText(response.end.value_or(response.start), zone).value_or(Clock::now());
     if (const auto duration = parseMilliseconds(response.duration)) {
         entry.duration = double(*duration);
     } else {

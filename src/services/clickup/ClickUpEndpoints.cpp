@@ -10,7 +10,6 @@
 #include "services/clickup/ClickUpCurrentTimerResponse.h"
 #include "services/clickup/ClickUpErrorResponse.h"
 #include "services/clickup/ClickUpSender.h"
-#include "services/clickup/ClickUpTimeEntriesResponse.h"
 #include "services/clickup/ClickUpTimeEntryCreateResponse.h"
 #include "services/clickup/CreateTimeEntryRequest.h"
 #include "services/clickup/StartTimerRequest.h"
@@ -128,16 +127,8 @@ QCoro::Task<QList<TimeEntry>> ClickUpEndpoints::getTimeEntries(QString teamId, Q
     QUrlQuery query;
     query.addQueryItem(u"start_date"_s, QString::number(epochMilliseconds(startDate)));
     ClickUpSender::Path path = ClickUpSender::teamPath(teamId, {u"time_entries"_s}, std::move(query));
-    const auto response =
-        co_await m_sender.request<ClickUpTimeEntriesResponse>(std::move(path), HTTPMethod::get);
-    QList<TimeEntry> entries;
-    entries.reserve(response.data.size());
-    for (const ClickUpTimeEntryResponse& item : response.data) {
-        if (auto entry = timeEntryFromResponse(item)) {
-            entries.append(std::move(*entry));
-        }
-    }
-    co_return entries;
+    const QByteArray bytes = co_await m_sender.requestBody(std::move(path), HTTPMethod::get);
+    co_return m_listing.entriesOf(bytes);
 }
 
 QCoro::Task<TimeEntry> ClickUpEndpoints::createTimeEntry(QString teamId, QString taskId, QDateTime startDate,

@@ -2,6 +2,7 @@
 
 #include "services/clickup/ActiveTimer.h"
 #include "services/clickup/TimeEntry.h"
+#include "services/clickup/TimeEntryListing.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -30,4 +31,6 @@ public:
 
 private:
     ClickUpSender& m_sender;
+    // The last listing decoded, given back for a reply of the same bytes.
+    TimeEntryListing m_listing;
 };

@@ -75,6 +75,9 @@ public:
         const QByteArray bytes = co_await requestBody(std::move(path), method, std::move(body));
         co_return decodeGeneric<T>(bytes);
     }
+    // The generic request up to genericBody: the body of a successful reply, undecoded.
+    QCoro::Task<QByteArray> requestBody(Path path, HTTPMethod method,
+                                        std::optional<QJsonObject> body = std::nullopt);
     // The body of a finished reply of the generic request (the task pages too): a transport failure is
     // networkError, a reply that is not HTTP invalidResponse, a status outside 2xx httpError with the
     // message of ClickUp's error body.
@@ -102,8 +105,6 @@ private:
     // Reads the token, forms the address and sends: the reply under way.
     QCoro::Task<QNetworkReply*> sendWithToken(HTTPMethod method, Path path, bool acceptJson,
                                               std::optional<QJsonObject> body, BeforeSending beforeSending);
-    // The generic request up to genericBody.
-    QCoro::Task<QByteArray> requestBody(Path path, HTTPMethod method, std::optional<QJsonObject> body);
     [[noreturn]] static void failDecoding(const QByteArray& body, const DecodingError& error);
 
     SecretStore& m_keychain;

@@ -4,10 +4,16 @@
 
 #include <QFile>
 #include <QHash>
+#include <QImageReader>
 #include <QPainter>
 
 QString AlertIcons::resourcePath(const QString& name) {
     return QStringLiteral(":/icons/%1.svg").arg(name);
+}
+
+QString AlertIcons::pixelsPath(const QString& name, int size, qreal devicePixelRatio) {
+    const QString path = QStringLiteral(":/icons/%1@%2.png").arg(name).arg(qRound(size * devicePixelRatio));
+    return QFile::exists(path) ? path : QString();
 }
 
 QIcon AlertIcons::icon(const QString& name) {
@@ -42,7 +48,18 @@ QPixmap AlertIcons::pixmap(const QString& name, int size, qreal devicePixelRatio
     if (const auto found = made.constFind(key); found != made.constEnd()) {
         return *found;
     }
-    QPixmap result = icon(name).pixmap(QSize(size, size), devicePixelRatio);
+    const QString pixels = pixelsPath(name, size, devicePixelRatio);
+    QPixmap result;
+    if (pixels.isEmpty()) {
+        result = icon(name).pixmap(QSize(size, size), devicePixelRatio);
+    } else {
+        // Read as PNG only: left to guess, Qt asks every image plugin (Qt SVG's among them, loading
+        // it) whether it reads the file before it tries its own PNG reader.
+        QImageReader reader(pixels, "png");
+        reader.setAutoDetectImageFormat(false);
+        result = QPixmap::fromImage(reader.read());
+    }
+    result.setDevicePixelRatio(devicePixelRatio);
     if (tint && !result.isNull()) {
         QPainter painter(&result);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);

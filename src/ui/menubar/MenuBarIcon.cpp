@@ -149,6 +149,11 @@ const MenuBarIcon::RecordGlyphs& MenuBarIcon::installedRecordGlyphs() {
     return glyphs;
 }
 
+const MenuBarIcon::RecordGlyphs& MenuBarIcon::firstRecordGlyphs() {
+    static const RecordGlyphs glyphs{recordGlyphSmall, recordGlyphSmall};
+    return glyphs;
+}
+
 MenuBarIcon::Face MenuBarIcon::faceFor(const std::optional<ActiveTimer>& timer, bool refreshTrigger,
                                        bool silentModeActive, double totalTimeToday,
                                        const QString& totalTimeText, bool useMenuBarPulsing,
@@ -325,6 +330,24 @@ void MenuBarIcon::setRecordGlyphs(const RecordGlyphs& glyphs) {
     }
     m_glyphs = glyphs;
     redraw();
+}
+
+void MenuBarIcon::askRecordGlyphs(RecordGlyphsQuestion question) {
+    if (m_glyphsQuestion.valid()) {
+        m_glyphsQuestion.wait();
+    }
+    // The answer is posted to this object: an icon destroyed first waits for the thread in its
+    // members' destruction, and its QObject part drops the posted answer.
+    m_glyphsQuestion = std::async(std::launch::async, [this, question = std::move(question)] {
+        RecordGlyphs answer = question();
+        QMetaObject::invokeMethod(
+            this,
+            [this, answer = std::move(answer)] {
+                setRecordGlyphs(answer);
+                emit recordGlyphsAnswered();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void MenuBarIcon::setSilentModeActive(bool active) {

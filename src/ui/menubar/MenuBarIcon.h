@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <future>
 #include <optional>
 
 class TimerState;
@@ -85,8 +86,13 @@ public:
     // "⏺" (U+23FA, with the text presentation selector U+FE0E) and "●" where a text font has "⏺";
     // otherwise the first stand-in that a text font has, and "●".
     static RecordGlyphs recordGlyphsFor(const TextFontCoverage& textFontCovers);
-    // The glyphs for the fonts installed, asked of fontconfig once.
+    // The glyphs for the fonts installed, asked of fontconfig once (it reads its configuration and
+    // font lists the first time: some milliseconds).
     static const RecordGlyphs& installedRecordGlyphs();
+    // The glyphs a label starts with, before the fonts are asked: "●" in both phases, which every
+    // text font has.
+    static const RecordGlyphs& firstRecordGlyphs();
+    using RecordGlyphsQuestion = std::function<RecordGlyphs()>;
 
     // The face for the given state. refreshTrigger picks the glyph: glyphs.on when true, glyphs.off when
     // false.
@@ -117,8 +123,13 @@ public:
     MenuBarIcon(const TimerState& timer, const WorklogState& worklog, const SettingsFileService& settings,
                 TrayIcon& tray, QObject* parent = nullptr);
 
-    // The record dot's glyphs; installedRecordGlyphs() unless set.
+    // The record dot's glyphs: firstRecordGlyphs() until set or answered.
     void setRecordGlyphs(const RecordGlyphs& glyphs);
+    // Asks the question (by default installedRecordGlyphs()) on a thread of its own and sets its answer
+    // on the GUI thread, from the next redraw on, then emits recordGlyphsAnswered. Asked once the tray
+    // icon shows, so that reading the font configuration does not delay it. The icon's destruction
+    // waits for a question still under way.
+    void askRecordGlyphs(RecordGlyphsQuestion question = &installedRecordGlyphs);
 
     void setSilentModeActive(bool active);
     void setPopoverVisible(bool visible);
@@ -147,6 +158,8 @@ Q_SIGNALS:
     void faceChanged();
     // A new icon went to the tray (a change of symbol, or a frame of the pulse).
     void iconChanged();
+    // The answer of askRecordGlyphs is set.
+    void recordGlyphsAnswered();
 
 private:
     void onTimerChanged();
@@ -165,7 +178,7 @@ private:
     const WorklogState& m_worklog;
     const SettingsFileService& m_settings;
     TrayIcon& m_tray;
-    RecordGlyphs m_glyphs = installedRecordGlyphs();
+    RecordGlyphs m_glyphs = firstRecordGlyphs();
     bool m_useMenuBarPulsing = true;
     // The running timer's start (ms since 1970, none when unknown) and its text after the glyph,
     // valid from m_textAfterGlyphFromMs until (not including) m_textAfterGlyphUntilMs.
@@ -193,4 +206,6 @@ private:
     // The still symbols' icons, drawn on first use.
     QHash<Symbol, QList<QImage>> m_symbolImages;
     QTimer m_pulseTimer;
+    // The record glyphs' question under way; its destruction waits for it.
+    std::future<void> m_glyphsQuestion;
 };

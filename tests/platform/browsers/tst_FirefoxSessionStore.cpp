@@ -6,7 +6,6 @@
 
 #include "platform/browsers/BrowserWindowTitle.h"
 #include "platform/browsers/FirefoxSessionStore.h"
-#include "platform/browsers/PageBuffer.h"
 
 #include <QFile>
 
@@ -250,13 +249,13 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFile fixture(QStringLiteral(PENDLOW_TEST_DATA) + u'/' + file);
         QVERIFY(fixture.open(QIODevice::ReadOnly));
-        const std::optional<PageBuffer> json = FirefoxSessionStore::decompress(fixture.readAll());
+        const std::optional<QByteArray> json = FirefoxSessionStore::decompress(fixture.readAll());
         QVERIFY(json);
         BrowserWindow window(windowTitle);
         if (!client.isNull()) {
             window.geometry = WindowGeometry{client, {}, {}, maximized, false};
         }
-        const BrowserTab tab = FirefoxSession::fromJson(json->view()).tabFor(window);
+        const BrowserTab tab = FirefoxSession::fromJson(*json).tabFor(window);
         QCOMPARE(tab.url.value_or(QString()), url);
         QCOMPARE(tab.problem.isEmpty(), tab.found());
     }

@@ -1,5 +1,6 @@
 // Freed heap goes back to the system: blocks freed between blocks still in use (so that free()
-// alone cannot shrink the heap from its top) stay resident until the heap is trimmed.
+// alone cannot shrink the heap from its top) stay resident until the heap is trimmed; large blocks go
+// back when freed.
 #include "support/TestMain.h"
 
 #include "platform/process/HeapTrim.h"
@@ -57,6 +58,29 @@ private Q_SLOTS:
         // What is in use is untouched.
         for (int i = 0; i < blockCount; i += 16) {
             QCOMPARE(blocks[i], QByteArray(blockSize, char('a' + i % 26)));
+        }
+    }
+
+    // With the threshold fixed, a large block freed goes back at once, also the second one: by
+    // default the first free raises the threshold to its size, and the second block, served from the
+    // heap, stays resident after its free.
+    void largeBlocksGoBackWhenFreed() {
+#if defined(PENDLOW_TEST_SANITIZED)
+        QSKIP("the sanitizers' allocator keeps freed memory itself");
+#endif
+        QVERIFY(HeapTrim::keepLargeBlocksMapped());
+        HeapTrim::releaseFreeMemory();
+        const qint64 before = anonymousKilobytes();
+        for (int round = 0; round < 3; ++round) {
+            // 6 MB, every page written, as a session file read.
+            QByteArray block(6 * 1024 * 1024, char('a' + round));
+            QVERIFY(anonymousKilobytes() - before >= 5 * 1024);
+            block = QByteArray();
+            const qint64 after = anonymousKilobytes();
+            QVERIFY2(
+                after - before < 1024,
+                qPrintable(
+                    QStringLiteral("round %1: %2 kB before, %3 kB after").arg(round).arg(before).arg(after)));
         }
     }
 };

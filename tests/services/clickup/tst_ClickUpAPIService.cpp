@@ -306,6 +306,29 @@ private Q_SLOTS:
         QCOMPARE(ids, QStringLiteral("b,a"));
     }
 
+    // Every listing asks ClickUp; an entry changed since the last reply is seen at once, the entries
+    // of the same reply again are the same.
+    void everyListingAsksAndSeesAChangedEntry() {
+        Rig rig;
+        const QString path = apiPath(team + "/time_entries");
+        const auto answerWith = [&](const char* id) {
+            rig.server.route(
+                "GET", path,
+                FakeHttpServer::Response::json(j("{'data':[{'id':'") + id +
+                                               j("','start':'1772438400000','duration':'1'}]}")));
+        };
+        QStringList seen;
+        for (const char* id : {"a", "a", "b", "a"}) {
+            answerWith(id);
+            QString ids;
+            const auto outcome = awaitTask(call(rig.service, "entries", &ids));
+            QVERIFY(!outcome.failed());
+            seen.append(ids);
+        }
+        QCOMPARE(seen, QStringList({"a", "a", "b", "a"}));
+        QCOMPARE(rig.server.requests().size(), 4);
+    }
+
     // How each failure reaches the caller of each operation.
     void failures_data() {
         QTest::addColumn<QString>("operation");

@@ -4,8 +4,12 @@
 
 #include "services/clickup/ClickUpConversions.h"
 
+#include <QScopeGuard>
 #include <QSet>
+#include <QTimeZone>
 #include <QVariant>
+
+#include <ctime>
 
 #include <limits>
 
@@ -59,6 +63,63 @@ private Q_SLOTS:
             const QDateTime date = dateFromMilliseconds(ms);
             QVERIFY(date.isValid());
             QCOMPARE(date.toMSecsSinceEpoch(), ms);
+        }
+    }
+
+    // A time converted in the system zone taken once reads as QDateTime's own local time of it: date,
+    // time, offset and instant, around every change of offset of 2026 (and 2011's skipped day in Samoa),
+    // in zones with and without summer time, half-hour and quarter-hour offsets, and with TZ unset.
+    void timesConvertAsTheLocalTime_data() {
+        QTest::addColumn<QByteArray>("tz");
+        QTest::addColumn<int>("year");
+        QTest::newRow("TZ unset") << QByteArray() << 2026;
+        QTest::newRow("Berlin") << QByteArray("Europe/Berlin") << 2026;
+        QTest::newRow("New York") << QByteArray("America/New_York") << 2026;
+        QTest::newRow("Lord Howe, half an hour of summer time") << QByteArray("Australia/Lord_Howe") << 2026;
+        QTest::newRow("Chatham, quarter-hour offset") << QByteArray("Pacific/Chatham") << 2026;
+        QTest::newRow("Kolkata, no summer time") << QByteArray("Asia/Kolkata") << 2026;
+        QTest::newRow("Apia, the day skipped") << QByteArray("Pacific/Apia") << 2011;
+        QTest::newRow("UTC") << QByteArray("UTC") << 2026;
+    }
+
+    void timesConvertAsTheLocalTime() {
+        QFETCH(QByteArray, tz);
+        QFETCH(int, year);
+        const QByteArray before = qgetenv("TZ");
+        const bool hadTz = qEnvironmentVariableIsSet("TZ");
+        const auto restore = qScopeGuard([&] {
+            hadTz ? qputenv("TZ", before) : qunsetenv("TZ");
+            tzset();
+        });
+        tz.isEmpty() ? qunsetenv("TZ") : qputenv("TZ", tz);
+        tzset();
+
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        QVERIFY(zone.isValid());
+        const QDateTime yearStart(QDate(year, 1, 1), QTime(0, 0), Qt::UTC);
+        QList<qint64> moments{yearStart.toMSecsSinceEpoch(), qint64(0), qint64(-86400000LL * 365 * 30)};
+        for (const QTimeZone::OffsetData& change : zone.transitions(yearStart, yearStart.addYears(1))) {
+            const qint64 at = change.atUtc.toMSecsSinceEpoch();
+            for (qint64 delta : {-3600000LL, -1LL, 0LL, 1LL, 1800000LL}) {
+                moments.append(at + delta);
+            }
+        }
+        if (!tz.isEmpty() && tz != "UTC" && tz != "Asia/Kolkata") {
+            QVERIFY2(moments.size() > 3, "the zone changes its offset that year");
+        }
+        for (qint64 ms : moments) {
+            const QDateTime expected = QDateTime::fromMSecsSinceEpoch(ms);
+            for (const QDateTime& converted : {dateFromMilliseconds(ms, zone), dateFromMilliseconds(ms)}) {
+                const QByteArray where = tz + " at " + QByteArray::number(ms);
+                QVERIFY2(converted.toMSecsSinceEpoch() == ms, where);
+                QVERIFY2(converted.date() == expected.date(), where);
+                QVERIFY2(converted.time() == expected.time(), where + " " + converted.toString().toUtf8());
+                QVERIFY2(converted.offsetFromUtc() == expected.offsetFromUtc(), where);
+                QVERIFY2(converted == expected, where);
+                QVERIFY2(converted.toLocalTime().toString(Qt::ISODateWithMs) ==
+                             expected.toString(Qt::ISODateWithMs),
+                         where);
+            }
         }
     }
 

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -107,6 +108,45 @@ private Q_SLOTS:
         for (int y = 0; y < 24; ++y) {
             for (int x = 0; x < 24; ++x) {
                 QCOMPARE(qAlpha(tinted.pixel(x, y)), qAlpha(drawn.pixel(x, y)));
+            }
+        }
+    }
+
+    // The pixels shipped beside a drawing (the start's symbols, drawn without Qt SVG) are the
+    // drawing's rendering at their size, within rounding. PENDLOW_WRITE_ICON_PIXELS=<folder> writes
+    // the renderings there, to be copied to resources/icons when a drawing changes.
+    void pixelsAreTheDrawingsRendering() {
+        const QStringList files =
+            QDir(QStringLiteral(":/icons")).entryList({QStringLiteral("*@*.png")}, QDir::Files);
+        QVERIFY(files.contains(QStringLiteral("media-record@24.png")));
+        const QString writeTo = qEnvironmentVariable("PENDLOW_WRITE_ICON_PIXELS");
+        for (const QString& file : files) {
+            const QString name = file.section(u'@', 0, 0);
+            const int pixels = file.section(u'@', 1).section(u'.', 0, 0).toInt();
+            const QImage drawn = QIcon(AlertIcons::resourcePath(name))
+                                     .pixmap(QSize(pixels, pixels), 1.0)
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_ARGB32);
+            if (!writeTo.isEmpty()) {
+                QVERIFY(drawn.save(QDir(writeTo).filePath(file), "PNG", 9));
+            }
+            const QImage shipped =
+                QImage(QStringLiteral(":/icons/") + file).convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(shipped.size(), drawn.size());
+            for (int y = 0; y < pixels; ++y) {
+                for (int x = 0; x < pixels; ++x) {
+                    const QRgb a = shipped.pixel(x, y);
+                    const QRgb b = drawn.pixel(x, y);
+                    const int most = std::max({qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                               qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))});
+                    QVERIFY2(most <= 1, qPrintable(QStringLiteral("%1 at %2,%3").arg(file).arg(x).arg(y)));
+                }
+            }
+            // pixmap() gives them at that size, with the device pixel ratio it was asked for.
+            const QPixmap given = AlertIcons::pixmap(name, pixels / 2, 2.0);
+            if (pixels % 2 == 0 && QFile::exists(AlertIcons::pixelsPath(name, pixels / 2, 2.0))) {
+                QCOMPARE(given.size(), QSize(pixels, pixels));
+                QCOMPARE(given.devicePixelRatio(), 2.0);
             }
         }
     }

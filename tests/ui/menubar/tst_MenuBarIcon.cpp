@@ -19,6 +19,9 @@
 #include <QSignalSpy>
 #include <QTextBoundaryFinder>
 
+#include <QThread>
+
+#include <future>
 #include <memory>
 
 namespace {
@@ -226,8 +229,17 @@ private Q_SLOTS:
         const ActiveTimer timer = timerOn(QStringLiteral("Write report"), 25);
         QCOMPARE(firstCharacter(MenuBarIcon::timerText(timer, true, glyphs)), on);
         auto icon = makeIcon();
-        icon->setRecordGlyphs(glyphs);
         state().timerState()->setActiveTimer(timer);
+        // The label starts with "●" in both phases; the question is answered off the GUI thread.
+        QCOMPARE(firstCharacter(m_tray->label()), kDot);
+        QThread* askedOn = nullptr;
+        QSignalSpy answered(icon.get(), &MenuBarIcon::recordGlyphsAnswered);
+        icon->askRecordGlyphs([&glyphs, &askedOn] {
+            askedOn = QThread::currentThread();
+            return glyphs;
+        });
+        QVERIFY(answered.wait(testsupport::hangMs));
+        QVERIFY(askedOn != nullptr && askedOn != QThread::currentThread());
         QSet<QString> shown;
         for (bool trigger : {true, false, true}) {
             icon->setRefreshTrigger(trigger);
@@ -237,6 +249,25 @@ private Q_SLOTS:
                 m_tray->label().endsWith(QStringLiteral(" 00:25") + kBar + QStringLiteral("Write report")));
         }
         QCOMPARE(shown, QSet<QString>({on, kDot}));
+    }
+
+    // An icon destroyed while its question is under way waits for it, and its answer goes nowhere.
+    void iconDestroyedWhileAskingDropsTheAnswer() {
+        const FakeClock clock(kNow);
+        auto icon = makeIcon();
+        state().timerState()->setActiveTimer(timerOn(QStringLiteral("Write report"), 25));
+        icon->setRefreshTrigger(true);
+        QCOMPARE(firstCharacter(m_tray->label()), kRecord);
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        icon->askRecordGlyphs([released] {
+            released.wait();
+            return MenuBarIcon::RecordGlyphs{kFisheye, kDot};
+        });
+        release.set_value();
+        icon.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(firstCharacter(m_tray->label()), kRecord);
     }
 
     // The glyphs for the fonts of this session (Debian's: only Noto Color Emoji has "⏺"): both
