@@ -273,8 +273,9 @@ QCoro::Task<BrowserTab> ChromiumSessionFile::activeTab(BrowserWindow window) {
         return Reads::Read{sessions->stamps, sessions};
     };
     const std::shared_ptr<Answers> answers = m_answers;
+    QString everyWindow; // one read answers every window's question
     const std::shared_ptr<const Sessions> sessions =
-        co_await m_reads.answer(QString(), std::move(unchanged), std::move(read));
+        co_await m_reads.answer(std::move(everyWindow), std::move(unchanged), std::move(read));
     // A window asked about again while the files are unchanged: its answer stands.
     const BrowserTab tab = answers->answer(sessions, window, &ChromiumSessionFile::choose);
     co_return tab;

@@ -196,8 +196,9 @@ QCoro::Task<BrowserTab> FirefoxSessionStore::activeTab(BrowserWindow window) {
         return done;
     };
     const std::shared_ptr<Answers> answers = m_answers;
+    QString everyWindow; // one read answers every window's question
     const std::shared_ptr<const FirefoxSession> session =
-        co_await m_reads.answer(QString(), std::move(unchanged), std::move(read));
+        co_await m_reads.answer(std::move(everyWindow), std::move(unchanged), std::move(read));
     const BrowserTab tab =
         answers->answer(session, window, [](const FirefoxSession& files, const BrowserWindow& front) {
             return files.tabFor(front);

@@ -2,7 +2,9 @@
 
 #include "core/CharacterTruncation.h"
 #include "core/Clock.h"
+#include "core/DetachedTask.h"
 #include "core/Formatting.h"
+#include "core/PoolAwaiter.h"
 #include "core/SettingsFileService.h"
 #include "platform/desktop/FontCoverage.h"
 #include "platform/tray/TrayIcon.h"
@@ -333,21 +335,13 @@ void MenuBarIcon::setRecordGlyphs(const RecordGlyphs& glyphs) {
 }
 
 void MenuBarIcon::askRecordGlyphs(RecordGlyphsQuestion question) {
-    if (m_glyphsQuestion.valid()) {
-        m_glyphsQuestion.wait();
-    }
-    // The answer is posted to this object: an icon destroyed first waits for the thread in its
-    // members' destruction, and its QObject part drops the posted answer.
-    m_glyphsQuestion = std::async(std::launch::async, [this, question = std::move(question)] {
-        RecordGlyphs answer = question();
-        QMetaObject::invokeMethod(
-            this,
-            [this, answer = std::move(answer)] {
-                setRecordGlyphs(answer);
-                emit recordGlyphsAnswered();
-            },
-            Qt::QueuedConnection);
-    });
+    whenDone(
+        onPool(std::move(question)), this,
+        [this](const RecordGlyphs& answer) {
+            setRecordGlyphs(answer);
+            emit recordGlyphsAnswered();
+        },
+        loggedAs(QStringLiteral("Could not ask the fonts for the record glyphs"), Log::Category::ui));
 }
 
 void MenuBarIcon::setSilentModeActive(bool active) {

@@ -10,7 +10,6 @@
 #include <QTimer>
 
 #include <functional>
-#include <future>
 #include <optional>
 
 class TimerState;
@@ -125,10 +124,10 @@ public:
 
     // The record dot's glyphs: firstRecordGlyphs() until set or answered.
     void setRecordGlyphs(const RecordGlyphs& glyphs);
-    // Asks the question (by default installedRecordGlyphs()) on a thread of its own and sets its answer
-    // on the GUI thread, from the next redraw on, then emits recordGlyphsAnswered. Asked once the tray
-    // icon shows, so that reading the font configuration does not delay it. The icon's destruction
-    // waits for a question still under way.
+    // Asks the question (by default installedRecordGlyphs()) on a pool thread and sets its answer on
+    // the GUI thread, from the next redraw on, then emits recordGlyphsAnswered. Asked once the tray
+    // icon shows, so that reading the font configuration does not delay it. An icon destroyed first
+    // drops the answer; the application's end drains the pool as for any other work handed to it.
     void askRecordGlyphs(RecordGlyphsQuestion question = &installedRecordGlyphs);
 
     void setSilentModeActive(bool active);
@@ -206,6 +205,4 @@ private:
     // The still symbols' icons, drawn on first use.
     QHash<Symbol, QList<QImage>> m_symbolImages;
     QTimer m_pulseTimer;
-    // The record glyphs' question under way; its destruction waits for it.
-    std::future<void> m_glyphsQuestion;
 };

@@ -251,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(shown, QSet<QString>({on, kDot}));
     }
 
-    // An icon destroyed while its question is under way waits for it, and its answer goes nowhere.
+    // An icon destroyed while its question is under way drops the answer when it comes.
     void iconDestroyedWhileAskingDropsTheAnswer() {
         const FakeClock clock(kNow);
         auto icon = makeIcon();
