@@ -17,6 +17,7 @@ void FakeFrontAppSource::activate(const FrontWindow& window) {
     m_front = window;
     if (m_observing) {
         Q_EMIT activated(window);
+        Q_EMIT frontWindowChanged(window.windowId);
     }
 }
 

@@ -36,4 +36,7 @@ public:
 Q_SIGNALS:
     // Another application came to the front. The glances are not reported.
     void activated(const FrontWindow& window);
+    // While observing: another window came to the front, of this application or another (windowId 0:
+    // none is in front now). The glances are no such change: the window behind them stays in front.
+    void frontWindowChanged(quint32 windowId);
 };

@@ -24,6 +24,9 @@ struct FrontWindow {
     // of the change where an event carried it, not the moment it was read; else when it was first seen
     // in front here.
     QDateTime frontSince;
+    // When the window's title last changed while it was in front, on the Clock (the X server's time of
+    // the change); invalid while it shows the title it came to the front with.
+    QDateTime titleSince;
 
     bool operator==(const FrontWindow& other) const = default;
 };

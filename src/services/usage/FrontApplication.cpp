@@ -11,5 +11,6 @@ FrontApplication FrontApplication::from(const FrontWindow& window) {
     application.windowId = window.windowId;
     application.geometry = window.geometry;
     application.frontSince = window.frontSince;
+    application.titleSince = window.titleSince;
     return application;
 }

@@ -14,6 +14,7 @@ struct FrontApplication {
     // Where the front window stands and since when it is in front, for the browser sources.
     std::optional<WindowGeometry> geometry;
     QDateTime frontSince;
+    QDateTime titleSince;
 
     bool operator==(const FrontApplication& other) const = default;
 
