@@ -337,10 +337,10 @@ PendlowApp::~PendlowApp() {
     if (m_appUsage) {
         m_appUsage->stopTracking();
     }
-    // Reads of the browsers' session files may still run on the pool, or their answers wait in the
-    // event queue for coroutines of the capture and the address test, which touch their objects again
-    // once resumed: they end here, while everything they resume into is still there. main drains again
-    // for what the objects destroyed below hand over as they go.
+    // Questions of the capture and the address test may still wait for reads of the browsers' session
+    // files, which touch their objects again once resumed: they end here (a read not yet ended fails),
+    // while everything they resume into is still there; a read itself is not waited for. main drains
+    // again for what the objects destroyed below hand over as they go.
     PoolHandoff::drain();
     // The delegate uses the update service, which may be ours.
     delete m_appDelegate;

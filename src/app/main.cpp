@@ -1,7 +1,7 @@
 #include "app/PendlowApp.h"
+#include "app/ProcessEnd.h"
 #include "core/AppPaths.h"
 #include "core/Log.h"
-#include "core/PoolHandoff.h"
 #include "core/PrivateFile.h"
 #include "platform/process/HeapTrim.h"
 #include "platform/process/TerminationSignals.h"
@@ -67,7 +67,6 @@ int main(int argc, char* argv[]) {
     }
     // The application's objects are gone (the usage storage waited for its writes); what they handed to
     // the pools ends now, while the application still takes the resumptions back: nothing of it is left
-    // queued when the application goes.
-    PoolHandoff::drain();
-    return status;
+    // queued when the application goes, and a read that cannot end does not hold the process.
+    return ProcessEnd::afterQuit(status);
 }

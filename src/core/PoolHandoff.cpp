@@ -1,13 +1,29 @@
 #include "core/PoolHandoff.h"
 
+#include "core/SharedResult.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QThread>
 #include <QThreadPool>
 
+#include <condition_variable>
+
 namespace {
 std::atomic<int> pendingHandoffs{0};
+// Counts hand-backs, so that the drain sleeps until the next one (or its patience ends).
+std::mutex handBackMutex;
+std::condition_variable handedBack;
+quint64 handBacks = 0;
+
+void noteHandBack() {
+    {
+        const std::lock_guard lock(handBackMutex);
+        ++handBacks;
+    }
+    handedBack.notify_all();
+}
 } // namespace
 
 // The posted call's hold on the handoff: when Qt drops the call unrun (its context went, or the event
@@ -54,14 +70,17 @@ PoolHandoff::~PoolHandoff() {
 }
 
 void PoolHandoff::handBack() {
-    const std::lock_guard lock(m_mutex);
-    if (!m_context) {
-        settle();
-        return;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_context) {
+            settle();
+        } else {
+            auto delivery = std::make_shared<Delivery>(shared_from_this());
+            QMetaObject::invokeMethod(
+                m_context, [delivery] { delivery->run(); }, Qt::QueuedConnection);
+        }
     }
-    auto delivery = std::make_shared<Delivery>(shared_from_this());
-    QMetaObject::invokeMethod(
-        m_context, [delivery] { delivery->run(); }, Qt::QueuedConnection);
+    noteHandBack();
 }
 
 void PoolHandoff::forget() {
@@ -90,25 +109,26 @@ void PoolHandoff::settle() {
     }
 }
 
-PoolHandoff::Waiting::Waiting() {
-    ++pendingHandoffs;
-}
-
-PoolHandoff::Waiting::~Waiting() {
-    --pendingHandoffs;
-}
-
 int PoolHandoff::pending() {
     return pendingHandoffs.load();
 }
 
-void PoolHandoff::drain() {
-    while (pending() > 0) {
-        QThreadPool::globalInstance()->waitForDone();
+bool PoolHandoff::drain(std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        SharedResultBase::abandonAll();
+        quint64 seen = 0;
+        {
+            const std::lock_guard lock(handBackMutex);
+            seen = handBacks;
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        if (pending() > 0) {
-            // Work on a private pool still runs: its owner waits for it.
-            QThread::yieldCurrentThread();
+        if (pending() == 0) {
+            return true;
+        }
+        std::unique_lock lock(handBackMutex);
+        if (!handedBack.wait_until(lock, deadline, [seen] { return handBacks != seen; })) {
+            return false; // work still runs on a pool: not waited for
         }
     }
 }

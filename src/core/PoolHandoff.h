@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -14,7 +15,8 @@ class QObject;
 // application by default) and runs there from the event loop; once the context is gone it is dropped,
 // and so is a resumption still queued when the context goes. What the queued call holds (this handoff)
 // frees memory and nothing else when it is dropped, so dropping it while the application's event
-// queue is torn down posts nothing and awaits nothing.
+// queue is torn down posts nothing and awaits nothing. A handoff may also be handed back from the
+// awaiting thread itself (a SharedResult set there).
 class PoolHandoff : public std::enable_shared_from_this<PoolHandoff> {
 public:
     // Made on the awaiting thread as the work is handed to the pool, for the coroutine that waits.
@@ -30,26 +32,16 @@ public:
     // resumption still to come does nothing.
     void forget();
 
-    // Held by a coroutine for as long as it waits, through this thread's events, for pool work that
-    // another coroutine awaits (a named local before its co_await; a question waiting for the session
-    // read another one started): drain() counts it as pending, so it delivers what resumes it too.
-    class Waiting {
-    public:
-        Waiting();
-        ~Waiting();
-        Waiting(const Waiting&) = delete;
-        Waiting& operator=(const Waiting&) = delete;
-    };
-
-    // How many handoffs have neither resumed their coroutine nor been dropped, and how many coroutines
-    // hold a Waiting.
+    // How many handoffs have neither resumed their coroutine nor been dropped.
     static int pending();
-    // Before the application goes: waits for the global pool's work and delivers this thread's queued
-    // calls (the resumptions posted meanwhile, and what the resumed coroutines post for those that
-    // wait for them), again until none is pending, so no coroutine, continuation or queued call of
-    // pool work outlives the application. A private pool is waited for by its owner (before that owner
-    // goes); its resumptions are delivered here too. GUI thread; may be called more than once.
-    static void drain();
+    // As the application ends, on the GUI thread: fails every shared result not yet set (see
+    // SharedResult: the questions waiting for a browser's session read among them), then delivers this
+    // thread's queued calls (the resumptions posted meanwhile, and what the resumed coroutines post next)
+    // until none is pending, or until `patience` has passed: work still running on a pool (a read of a
+    // file on a mount that stopped answering) is not waited for beyond it. Whether nothing is left
+    // pending. May be called more than once.
+    static bool drain(std::chrono::milliseconds patience = defaultPatience);
+    static constexpr std::chrono::milliseconds defaultPatience{250};
 
 private:
     explicit PoolHandoff(std::coroutine_handle<> awaiting);

@@ -117,9 +117,15 @@ Answer answer(const ChromiumSessionLog& digest, const BrowserWindow& window) {
             return {digest.tabOf(*best), true, placed};
         }
     }
-    // A browser that stores no page titles (Chromium 156 and later): the tab the session marks. A
-    // title that does not match says the browser has not written the page in front yet.
+    // A browser that stores no page titles (Chromium 156 and later): the tab the session marks, once
+    // the file was written after the window's title last changed in front (until then the mark is the
+    // tab that was in front before). A title that does not match says the browser has not written the
+    // page in front yet.
     if (marked && (window.title.isEmpty() || marked->navigation.title.size == 0)) {
+        if (!FrontWindowChoice::markWritten(digest.modified, window.titleSince)) {
+            return {BrowserTab::failure(u"the browser has not saved the tab now in front yet"_s), false,
+                    placed};
+        }
         return {digest.tabOf(*marked), false, placed};
     }
     if (choice && !placed) {
@@ -151,9 +157,10 @@ struct ChromiumSessionFile::Sessions {
 };
 
 ChromiumSessionFile::ChromiumSessionFile(QStringList browserFolders, std::unique_ptr<BrowserTabSource> live)
-    : m_folders(std::move(browserFolders))
-    , m_live(std::move(live))
-    , m_answers(std::make_shared<Answers>()) {}
+    : m_live(std::move(live))
+    , m_reads(std::make_unique<SessionReads<Sessions>>(
+          [folders = std::move(browserFolders)](const Sessions* last) { return readChanged(folders, last); },
+          &ChromiumSessionFile::choose)) {}
 
 ChromiumSessionFile::~ChromiumSessionFile() = default;
 
@@ -192,31 +199,38 @@ BrowserTab ChromiumSessionFile::tabFromSession(const QByteArray& file, const Bro
     return answer(ChromiumSessionLog::read(file, modified), window).tab;
 }
 
-std::shared_ptr<const ChromiumSessionFile::Sessions>
-ChromiumSessionFile::readSessions(const QStringList& browserFolders) {
-    auto sessions = std::make_shared<Sessions>();
+ChromiumSessionFile::Sessions ChromiumSessionFile::readSessions(const QStringList& browserFolders) {
+    Sessions sessions;
     const QStringList paths = sessionFiles(browserFolders);
     if (paths.isEmpty()) {
-        sessions->problem = u"no session file of a Chromium-family browser found"_s;
+        sessions.problem = u"no session file of a Chromium-family browser found"_s;
         return sessions;
     }
     // Stamped before they are read: a file rewritten meanwhile is read again next time.
-    sessions->stamps = FileStamp::ofEach(paths);
+    sessions.stamps = FileStamp::ofEach(paths);
     QStringList profiles;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         ChromiumSessionLog file;
         try {
             file = ChromiumSessionLog::read(PrivateFile::read(paths[i], maxFileBytes),
-                                            sessions->stamps[i].modified);
+                                            sessions.stamps[i].modified);
         } catch (const PrivateFileError& error) {
             file.problem = u"the browser's session file could not be read ("_s + error.detail() + u')';
         }
         const QString profile = profileOf(paths[i]);
         file.newestOfProfile = !profiles.contains(profile);
         profiles.append(profile);
-        sessions->files.append(std::move(file));
+        sessions.files.append(std::move(file));
     }
     return sessions;
+}
+
+std::optional<ChromiumSessionFile::Sessions>
+ChromiumSessionFile::readChanged(const QStringList& browserFolders, const Sessions* last) {
+    if (last && FileStamp::ofEach(sessionFiles(browserFolders)) == last->stamps) {
+        return std::nullopt;
+    }
+    return readSessions(browserFolders);
 }
 
 BrowserTab ChromiumSessionFile::choose(const Sessions& sessions, const BrowserWindow& window) {
@@ -252,43 +266,30 @@ BrowserTab ChromiumSessionFile::choose(const Sessions& sessions, const BrowserWi
 
 BrowserTab ChromiumSessionFile::readActiveTab(const QStringList& browserFolders,
                                               const BrowserWindow& window) {
-    return choose(*readSessions(browserFolders), window);
+    return choose(readSessions(browserFolders), window);
 }
 
 QCoro::Task<BrowserTab> ChromiumSessionFile::activeTab(BrowserWindow window) {
+    // The files' question is taken before the live one is awaited: this source may be gone by then.
+    const SessionReads<Sessions>::Ask fromFiles = m_reads->asker();
     if (m_live) {
         BrowserTab live = co_await m_live->activeTab(window);
         if (live.found()) {
             co_return live;
         }
     }
-    // One read at a time, and none while the files are as the last read found them: the files'
-    // digest answers every window's question.
-    const QStringList folders = m_folders;
-    Reads::Unchanged unchanged = [folders](const FileStamps& last) {
-        return FileStamp::ofEach(sessionFiles(folders)) == last;
-    };
-    std::function<Reads::Read()> read = [folders] {
-        std::shared_ptr<const Sessions> sessions = readSessions(folders);
-        return Reads::Read{sessions->stamps, sessions};
-    };
-    const std::shared_ptr<Answers> answers = m_answers;
-    QString everyWindow; // one read answers every window's question
-    const std::shared_ptr<const Sessions> sessions =
-        co_await m_reads.answer(std::move(everyWindow), std::move(unchanged), std::move(read));
-    // A window asked about again while the files are unchanged: its answer stands.
-    const BrowserTab tab = answers->answer(sessions, window, &ChromiumSessionFile::choose);
+    BrowserTab tab = co_await fromFiles(std::move(window));
     co_return tab;
 }
 
 FileStamps ChromiumSessionFile::sessionStamps() const {
-    return m_reads.lastStamps();
+    return m_reads->lastStamps();
 }
 
 int ChromiumSessionFile::readsStarted() const {
-    return m_reads.reads();
+    return m_reads->reads();
 }
 
 int ChromiumSessionFile::choicesMade() const {
-    return m_answers->choices();
+    return m_reads->choices();
 }

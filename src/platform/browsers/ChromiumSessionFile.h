@@ -3,7 +3,6 @@
 #include "platform/browsers/BrowserTabSource.h"
 #include "platform/browsers/ChromiumBrowserFolders.h"
 #include "platform/browsers/SessionReads.h"
-#include "platform/browsers/WindowAnswers.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,15 +24,17 @@
 // Where several fit, the window the session marks active, once the file was written after the window
 // came to the front (the browser writes a switch 2.5 s late); where none fits or the mark may be old,
 // no tab: never another window's. Without the window's place (off X11), the window the session marks
-// active. The tab is that window's selected tab, at its selected navigation. Where the session stores
+// active. The tab is that window's selected tab, at its selected navigation; where the window's title
+// changed while it was in front (another tab chosen), only once the file was written after that
+// change: until the browser saves the tab now in front, none (never the one before). Where the session stores
 // page titles, the front window's title chooses among the window's tabs (over a selection not written
 // yet), and a title that shows none of them means the page in front is not saved yet. Chromium 156 and
 // later store no titles: then the selection decides. A browser started with a DevTools port answers
 // through it first (live).
 //
-// One read at a time: a look-up while the files are read, or while they are unchanged since (sizes and
-// modification times), takes what that read found; each window asked about is chosen once from it, and
-// asked again while the files are unchanged, takes that answer.
+// One read at a time, on a pool thread (SessionReads): a look-up while the files are read, or while
+// they are unchanged since (sizes and modification times), takes what that read found; each window
+// asked about is chosen once from it, and asked again while the files are unchanged, takes that answer.
 class ChromiumSessionFile : public BrowserTabSource {
 public:
     // Files above this size are not read; at most this many of the newest files are looked at.
@@ -66,16 +67,12 @@ public:
 
 private:
     struct Sessions;
-    using Reads = SessionReads<std::shared_ptr<const Sessions>>;
-    using Answers = WindowAnswers<Sessions>;
 
-    // The worker thread's part: every session file read once.
-    static std::shared_ptr<const Sessions> readSessions(const QStringList& browserFolders);
+    // The pool thread's part: every session file read once; none when they are as last found them.
+    static Sessions readSessions(const QStringList& browserFolders);
+    static std::optional<Sessions> readChanged(const QStringList& browserFolders, const Sessions* last);
     static BrowserTab choose(const Sessions& sessions, const BrowserWindow& window);
 
-    QStringList m_folders;
     std::unique_ptr<BrowserTabSource> m_live;
-    Reads m_reads;
-    // Shared with the look-ups under way, which may end after this source.
-    std::shared_ptr<Answers> m_answers;
+    std::unique_ptr<SessionReads<Sessions>> m_reads;
 };

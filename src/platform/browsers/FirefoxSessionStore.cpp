@@ -27,12 +27,14 @@ struct IniSection {
 };
 
 QList<IniSection> readIni(const QString& path) {
-    QFile file(path);
     QList<IniSection> sections;
-    if (file.size() > 1024 * 1024 || !file.open(QIODevice::ReadOnly)) {
-        return sections;
+    QByteArray bytes;
+    try {
+        bytes = PrivateFile::read(path, 1024 * 1024);
+    } catch (const PrivateFileError&) {
+        return sections; // missing, too large, or no regular file (a FIFO would block)
     }
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    const QList<QByteArray> lines = bytes.split('\n');
     for (const QByteArray& raw : lines) {
         const QString line = QString::fromUtf8(raw).trimmed();
         if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#')) {
@@ -57,7 +59,8 @@ QString resolve(const QString& folder, const QString& path, bool relative) {
 } // namespace
 
 FirefoxSessionStore::FirefoxSessionStore(QStringList firefoxFolders)
-    : m_folders(std::move(firefoxFolders)) {}
+    : m_reads([folders = std::move(firefoxFolders)](const Files* last) { return readFiles(folders, last); },
+              [](const Files& files, const BrowserWindow& window) { return files.session.tabFor(window); }) {}
 
 QString FirefoxSessionStore::browserName() const {
     return u"Firefox"_s;
@@ -179,31 +182,25 @@ BrowserTab FirefoxSessionStore::readActiveTab(const QStringList& firefoxFolders,
     return readSession(firefoxFolders).tabFor(windowTitle);
 }
 
-QCoro::Task<BrowserTab> FirefoxSessionStore::activeTab(BrowserWindow window) {
-    // One read at a time, and none while the files are unchanged: the profiles.ini files and the
-    // session file of the profile they name. Each window asked about is chosen once from a read.
-    Reads::Unchanged unchanged = [](const FileStamps& last) { return FileStamp::again(last) == last; };
-    std::function<Reads::Read()> read = [folders = m_folders] {
-        Reads::Read done;
-        for (const QString& folder : folders) {
-            done.stamps.append(FileStamp::of(QDir(folder).filePath(u"profiles.ini"_s)));
-            if (const std::optional<QString> profile = profileFolder(folder)) {
-                done.stamps.append(
-                    FileStamp::of(QDir(*profile).filePath(u"sessionstore-backups/recovery.jsonlz4"_s)));
-            }
+std::optional<FirefoxSessionStore::Files> FirefoxSessionStore::readFiles(const QStringList& firefoxFolders,
+                                                                         const Files* last) {
+    Files files;
+    for (const QString& folder : firefoxFolders) {
+        files.stamps.append(FileStamp::of(QDir(folder).filePath(u"profiles.ini"_s)));
+        if (const std::optional<QString> profile = profileFolder(folder)) {
+            files.stamps.append(
+                FileStamp::of(QDir(*profile).filePath(u"sessionstore-backups/recovery.jsonlz4"_s)));
         }
-        done.answer = std::make_shared<const FirefoxSession>(readSession(folders));
-        return done;
-    };
-    const std::shared_ptr<Answers> answers = m_answers;
-    QString everyWindow; // one read answers every window's question
-    const std::shared_ptr<const FirefoxSession> session =
-        co_await m_reads.answer(std::move(everyWindow), std::move(unchanged), std::move(read));
-    const BrowserTab tab =
-        answers->answer(session, window, [](const FirefoxSession& files, const BrowserWindow& front) {
-            return files.tabFor(front);
-        });
-    co_return tab;
+    }
+    if (last && last->stamps == files.stamps) {
+        return std::nullopt;
+    }
+    files.session = readSession(firefoxFolders);
+    return files;
+}
+
+QCoro::Task<BrowserTab> FirefoxSessionStore::activeTab(BrowserWindow window) {
+    return m_reads.tabFor(std::move(window));
 }
 
 FileStamps FirefoxSessionStore::sessionStamps() const {
@@ -215,5 +212,5 @@ int FirefoxSessionStore::readsStarted() const {
 }
 
 int FirefoxSessionStore::choicesMade() const {
-    return m_answers->choices();
+    return m_reads.choices();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/browsers/BrowserTabSource.h"
+#include "platform/browsers/FileStamp.h"
 #include "platform/browsers/FirefoxSession.h"
 #include "platform/browsers/SessionReads.h"
-#include "platform/browsers/WindowAnswers.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -16,10 +16,12 @@
 // The active tab of a running Firefox, read from the session file it keeps in its profile
 // ("sessionstore-backups/recovery.jsonlz4": "mozLz40\0", the decompressed size, then one LZ4 block of
 // JSON). Firefox rewrites that file about every 15 s, so a tab opened just now may not be in it yet.
-// The profile is the one profiles.ini names as the default. The file is read and decoded on a
-// worker thread, one read at a time: a look-up while a read runs, or while the file is unchanged (size
-// and modification time), takes what that read found, and a window already asked about takes its
-// answer. FirefoxSession says which window's tab is the one in front. Private windows are never in it.
+// The profile is the one profiles.ini names as the default. The files are read and decoded on a
+// pool thread, one read at a time (SessionReads): a look-up while a read runs, or while the files are
+// unchanged (size and modification time), takes what that read found, and a window already asked
+// about takes its answer. FirefoxSession says which window's tab is the one in front. Private windows
+// are never in it. Only regular files are opened, and never so that the open blocks: a FIFO or a
+// device in place of profiles.ini or the session file is none.
 class FirefoxSessionStore : public BrowserTabSource {
 public:
     // Files above this size are not read.
@@ -42,7 +44,7 @@ public:
     static std::optional<QByteArray> decompress(QByteArrayView file);
     // The selected tab of the window that title names (see FirefoxSession), from the session JSON.
     static BrowserTab tabFromSession(const QByteArray& json, const QString& windowTitle);
-    // Reads the session file of the folders' first default profile that has one (blocking; the worker
+    // Reads the session file of the folders' first default profile that has one (blocking; the pool
     // thread's part); a session with its problem when there is none or it cannot be read.
     static FirefoxSession readSession(const QStringList& firefoxFolders);
     static BrowserTab readActiveTab(const QStringList& firefoxFolders, const QString& windowTitle);
@@ -53,11 +55,13 @@ public:
     int choicesMade() const;
 
 private:
-    using Reads = SessionReads<std::shared_ptr<const FirefoxSession>>;
-    using Answers = WindowAnswers<FirefoxSession>;
+    // What one read found: the session, and the stamps of the files it depends on (each folder's
+    // profiles.ini and the session file of the profile it names), taken before the read.
+    struct Files {
+        FileStamps stamps;
+        FirefoxSession session;
+    };
+    static std::optional<Files> readFiles(const QStringList& firefoxFolders, const Files* last);
 
-    QStringList m_folders;
-    Reads m_reads;
-    // Shared with the look-ups under way, which may end after this source.
-    std::shared_ptr<Answers> m_answers = std::make_shared<Answers>();
+    SessionReads<Files> m_reads;
 };

@@ -1,119 +1,138 @@
 #pragma once
 
-#include "core/PoolAwaiter.h"
-#include "core/PoolHandoff.h"
+#include "core/SharedResult.h"
+#include "core/SharedValue.h"
+#include "core/WorkAbandoned.h"
+#include "platform/browsers/BrowserTab.h"
+#include "platform/browsers/BrowserWindow.h"
 #include "platform/browsers/FileStamp.h"
-#include "platform/browsers/SessionReadEvents.h"
+#include "platform/browsers/WindowAnswers.h"
 
-#include <QCoroSignal>
 #include <QCoroTask>
-#include <QHash>
-#include <QString>
+#include <QThreadPool>
 
+#include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <utility>
 
-// One read at a time of a browser's session files, on a pool thread (onPool), and none while they stay
-// as they were. A read answers one question (its key: what the answer depends on besides the files) and
-// says which files it looked at. A question asked while a read runs waits for it and takes its answer
-// when it was the same question; a question already answered while the files are unchanged (same sizes
-// and modification times) takes that answer; only otherwise does it start a read of its own, after the
-// one running. The answers are kept until the files change.
+// What both browser readers share: their session files are read on a pool thread, one read at a time,
+// and each window asked about is chosen once from what a read found.
 //
-// The question that starts a read awaits it and keeps its answer, on this thread, before any waiting
-// question resumes. The owner may go while a read runs: the read still ends and hands its answer to the
-// questions waiting for it; a question that then still waits for another answer gets none, and no read
-// starts any more. The starting question resumes through a PoolHandoff and the waiting ones hold a
-// PoolHandoff::Waiting, so PoolHandoff::drain() ends them all before the application goes.
-template <typename Answer>
+// A read is one SharedResult, set exactly once, that every question asked while it runs awaits: to the
+// files it found, or to a failure. That is every way a read ends: it found the files (or found them as
+// the last read did: its files stand), it threw, its owner went (WorkAbandoned), or the application
+// ended before it did (PoolHandoff::drain fails it with WorkAbandoned). A failure is the question's
+// answer as a tab without an address; nothing else reaches a question, and the files a question
+// chooses from are never empty (SharedValue). A question asked once a read has ended starts the next
+// one, which looks at the files' stamps first (on the pool thread, so the GUI thread never touches a
+// file that may block) and reads them only when they changed. A read still running when its owner or
+// the application goes runs on with its own copies; nobody waits for it.
+//
+// Files is what one read found; it holds the stamps of the files it was read at (`stamps`).
+template <typename Files>
 class SessionReads {
 public:
-    struct Read {
-        FileStamps stamps;
-        Answer answer{};
-    };
-    // Whether the files of these stamps, and the set of files itself, are as they were.
-    using Unchanged = std::function<bool(const FileStamps&)>;
+    // On a pool thread: the files as they stand now, or none when they are as `last` found them (last:
+    // what the newest read found; null before the first read, and then none is not an answer).
+    using Read = std::function<std::optional<Files>(const Files* last)>;
+    using Choose = std::function<BrowserTab(const Files&, const BrowserWindow&)>;
+    // A question that outlives its owner (see asker()).
+    using Ask = std::function<QCoro::Task<BrowserTab>(BrowserWindow)>;
 
-    // At most this many questions keep their answers at a time.
-    static constexpr qsizetype maxAnswers = 32;
-
-    SessionReads() = default;
+    SessionReads(Read read, Choose choose)
+        : m_state(std::make_shared<State>(std::move(read), std::move(choose))) {}
     SessionReads(const SessionReads&) = delete;
     SessionReads& operator=(const SessionReads&) = delete;
-    ~SessionReads() { m_state->ownerGone = true; }
-
-    QCoro::Task<Answer> answer(QString key, Unchanged unchanged, std::function<Read()> read) {
-        // The state outlives the owner while a question waits or a read runs.
-        const std::shared_ptr<State> state = m_state;
-        while (state->running) {
-            const std::shared_ptr<Running> running = state->running;
-            const PoolHandoff::Waiting waiting;
-            auto ended = qCoro(&running->events, &SessionReadEvents::readEnded);
-            co_await ended;
-            if (running->key == key) {
-                co_return running->answer;
-            }
+    ~SessionReads() {
+        m_state->ownerGone = true;
+        if (m_state->reading) {
+            m_state->reading->setFailure(std::make_exception_ptr(WorkAbandoned()));
         }
-        if (state->ownerGone) {
-            co_return Answer{};
-        }
-        if (state->stamps && state->answers.contains(key) && unchanged(*state->stamps)) {
-            co_return state->answers.value(key);
-        }
-        ++state->reads;
-        const auto running = std::make_shared<Running>();
-        running->key = key;
-        state->running = running;
-        // Whatever way the read ends, it is no longer running and its waiting questions resume.
-        const EndOfRead end(state.get(), running.get());
-        const Read result = co_await onPool(std::move(read));
-        if (!state->stamps || *state->stamps != result.stamps || state->answers.size() >= maxAnswers) {
-            state->answers.clear();
-        }
-        state->stamps = result.stamps;
-        state->answers.insert(key, result.answer);
-        running->answer = result.answer;
-        co_return result.answer;
     }
 
-    // The files as the last read found them (none before the first read): where a rewrite may change
-    // an answer.
-    FileStamps lastStamps() const { return m_state->stamps.value_or(FileStamps()); }
+    // The tab in front of that window, from the files as they stand (see above).
+    QCoro::Task<BrowserTab> tabFor(BrowserWindow window) { return ask(m_state, std::move(window)); }
+    // tabFor, as a question that may be asked after this object is gone (it then gets a failure): for a
+    // coroutine that awaits something else first.
+    Ask asker() const {
+        return [state = m_state](BrowserWindow window) { return ask(state, std::move(window)); };
+    }
 
-    // How many reads were started (for tests).
-    int reads() const { return m_state->reads; }
+    // The files as the newest read found them (none before the first): where a rewrite may change an
+    // answer.
+    FileStamps lastStamps() const { return m_state->newest ? (*m_state->newest)->stamps : FileStamps(); }
+    // How many reads found the files changed and read them, and how many times a window's tab was
+    // chosen (tests).
+    int reads() const { return m_state->reads->load(); }
+    int choices() const { return m_state->answers.choices(); }
 
 private:
-    // The read running, shared with the questions waiting for it.
-    struct Running {
-        QString key;
-        Answer answer{};
-        SessionReadEvents events;
-    };
+    using Result = SharedResult<SharedValue<Files>>;
+
     struct State {
-        std::shared_ptr<Running> running;
+        State(Read read, Choose choose)
+            : read(std::move(read))
+            , choose(std::move(choose)) {}
+
+        const Read read;
+        const Choose choose;
         bool ownerGone = false;
-        std::optional<FileStamps> stamps;
-        QHash<QString, Answer> answers;
-        int reads = 0;
+        // The read running, or the one that ended last.
+        std::shared_ptr<Result> reading;
+        // What the newest read that found files found.
+        std::optional<SharedValue<Files>> newest;
+        WindowAnswers<Files> answers;
+        std::shared_ptr<std::atomic<int>> reads = std::make_shared<std::atomic<int>>(0);
     };
-    // Held by the question that started the read, from the start to the end of its reading.
-    struct EndOfRead {
-        EndOfRead(State* state, Running* running)
-            : state(state)
-            , running(running) {}
-        EndOfRead(const EndOfRead&) = delete;
-        EndOfRead& operator=(const EndOfRead&) = delete;
-        ~EndOfRead() {
-            state->running.reset();
-            Q_EMIT running->events.readEnded();
+
+    static QCoro::Task<BrowserTab> ask(std::shared_ptr<State> state, BrowserWindow window) {
+        if (state->ownerGone) {
+            co_return BrowserTab::failure(QStringLiteral("the browser's reader is gone"));
         }
+        if (!state->reading || state->reading->isSet()) {
+            state->reading = start(*state);
+        }
+        const std::shared_ptr<Result> read = state->reading;
+        const Attempt<SharedValue<Files>> outcome = co_await read->wait();
+        if (!outcome) {
+            co_return BrowserTab::failure(QStringLiteral("the session files could not be read: ") +
+                                          outcome.description());
+        }
+        const SharedValue<Files>& files = outcome.value();
+        if (read == state->reading) {
+            state->newest = files;
+        }
+        const BrowserTab tab = state->answers.answer(files, window, state->choose);
+        co_return tab;
+    }
 
-        State* state;
-        Running* running;
-    };
+    static std::shared_ptr<Result> start(const State& state) {
+        std::shared_ptr<Result> result = Result::make();
+        std::function<void()> work = [read = state.read, last = state.newest, result,
+                                      reads = state.reads]() mutable {
+            try {
+                std::optional<Files> found = read(last ? &**last : nullptr);
+                if (found) {
+                    ++*reads;
+                    result->setValue(SharedValue<Files>(std::move(*found)));
+                } else if (last) {
+                    result->setValue(*last);
+                } else {
+                    result->setFailure(std::make_exception_ptr(std::logic_error("nothing was read")));
+                }
+            } catch (...) {
+                result->setFailure(std::current_exception());
+            }
+            // Files no one holds any more are freed here, off the GUI thread.
+            last.reset();
+        };
+        QThreadPool::globalInstance()->start(std::move(work));
+        return result;
+    }
 
-    std::shared_ptr<State> m_state = std::make_shared<State>();
+    std::shared_ptr<State> m_state;
 };

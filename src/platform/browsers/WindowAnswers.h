@@ -1,16 +1,19 @@
 #pragma once
 
+#include "core/SharedValue.h"
 #include "platform/browsers/BrowserTab.h"
 #include "platform/browsers/BrowserWindow.h"
 
 #include <QHash>
 #include <QString>
 
-#include <memory>
+#include <optional>
 
 // A browser reader's answers per window, from one read of its files: a window asked about again while
 // the read stands (the files unchanged) takes the answer it got, without choosing among the files'
-// windows and tabs again. Files is what one read found; a new read drops the answers.
+// windows and tabs again. A window is known by what the choice depends on (BrowserWindow::key), not by
+// when it came to the front: a window switched back to before unchanged files takes its answer. Files
+// is what one read found (with the stamps it was read at); a new read drops the answers.
 template <typename Files>
 class WindowAnswers {
 public:
@@ -19,13 +22,12 @@ public:
 
     // The answer for the window from these files: the one given before, else choose(files, window).
     template <typename Choose>
-    BrowserTab answer(const std::shared_ptr<const Files>& files, const BrowserWindow& window,
-                      Choose&& choose) {
-        if (m_files != files || m_tabs.size() >= maxWindows) {
+    BrowserTab answer(const SharedValue<Files>& files, const BrowserWindow& window, const Choose& choose) {
+        if (!m_files || !m_files->isSameAs(files) || m_tabs.size() >= maxWindows) {
             m_files = files;
             m_tabs.clear();
         }
-        const QString key = window.key();
+        const QString key = window.key(files->stamps);
         if (const auto known = m_tabs.constFind(key); known != m_tabs.cend()) {
             return *known;
         }
@@ -39,7 +41,7 @@ public:
     int choices() const { return m_choices; }
 
 private:
-    std::shared_ptr<const Files> m_files;
+    std::optional<SharedValue<Files>> m_files;
     QHash<QString, BrowserTab> m_tabs;
     int m_choices = 0;
 };

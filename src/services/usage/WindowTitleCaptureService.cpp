@@ -9,6 +9,8 @@
 #include "services/usage/PrivacyRedaction.h"
 #include "services/usage/UsageConsole.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace {
@@ -17,6 +19,7 @@ BrowserWindow frontWindow(const FrontApplication& application, const QString& ti
     BrowserWindow window(title);
     window.geometry = application.geometry;
     window.frontSince = application.frontSince;
+    window.titleSince = application.titleSince;
     return window;
 }
 
@@ -45,8 +48,16 @@ WindowTitleCaptureService::WindowTitleCaptureService(FrontAppSource& frontApps, 
         runDetached(captureAndDeliver(), QStringLiteral("Window title capture failed"),
                     Log::Category::accessibility);
     });
-    m_sessionWatch.setInterval(sessionWatchIntervalMSecs);
-    connect(&m_sessionWatch, &QTimer::timeout, this, &WindowTitleCaptureService::checkWatchedFiles);
+    connect(&m_sessionWatch, &QFileSystemWatcher::fileChanged, this,
+            &WindowTitleCaptureService::checkWatchedFiles);
+    connect(&m_sessionWatch, &QFileSystemWatcher::directoryChanged, this,
+            &WindowTitleCaptureService::checkWatchedFiles);
+    // The waiting window left the front: its next turn in front asks again.
+    connect(&m_frontApps, &FrontAppSource::frontWindowChanged, this, [this](quint32 windowId) {
+        if (m_waiting && windowId != m_waiting->windowId) {
+            stopWatching();
+        }
+    });
 }
 
 void WindowTitleCaptureService::startCapture(Callback onTitleCaptured) {
@@ -77,31 +88,50 @@ void WindowTitleCaptureService::stopCapture() {
 }
 
 void WindowTitleCaptureService::watchFiles(const QString& appId, quint32 windowId, FileStamps stamps) {
+    stopWatching();
+    // The files themselves (a browser appends to its session file) and their folders (one writes a new
+    // file and renames it into place, or starts a new file).
+    QStringList paths;
+    for (const FileStamp& stamp : stamps) {
+        const QFileInfo file(stamp.path);
+        if (stamp.size >= 0) {
+            paths.append(file.absoluteFilePath());
+        }
+        if (!paths.contains(file.absolutePath()) && file.dir().exists()) {
+            paths.append(file.absolutePath());
+        }
+    }
     m_waiting = WaitingWindow{appId, windowId, std::move(stamps)};
-    m_sessionWatch.start();
+    if (!paths.isEmpty()) {
+        m_sessionWatch.addPaths(paths);
+    }
 }
 
 void WindowTitleCaptureService::stopWatching() {
     m_waiting.reset();
-    m_sessionWatch.stop();
+    const QStringList watched = m_sessionWatch.files() + m_sessionWatch.directories();
+    if (!watched.isEmpty()) {
+        m_sessionWatch.removePaths(watched);
+    }
 }
 
 void WindowTitleCaptureService::checkWatchedFiles() {
-    const std::optional<FrontWindow> front =
-        m_waiting && m_onTitleCaptured ? m_frontApps.frontmostWindow() : std::nullopt;
-    const std::optional<FrontApplication> application =
-        front ? std::optional(FrontApplication::from(*front)) : std::nullopt;
-    if (!application || application->windowId != m_waiting->windowId ||
-        application->appId != m_waiting->appId) {
-        stopWatching(); // the window left the front: its next activation asks again
+    if (!m_waiting || !m_onTitleCaptured || FileStamp::again(m_waiting->stamps) == m_waiting->stamps) {
         return;
     }
-    if (FileStamp::again(m_waiting->stamps) == m_waiting->stamps) {
-        return;
-    }
-    // Rewritten: ask again now; a capture that still finds nothing waits for the next rewrite.
+    // Rewritten: ask again now, while the window is still the one in front; a capture that still finds
+    // nothing waits for the next rewrite.
+    const WaitingWindow waited = *m_waiting;
     stopWatching();
-    runDetached(captureApplication(*application), QStringLiteral("Window title capture failed"),
+    const std::optional<FrontWindow> front = m_frontApps.frontmostWindow();
+    if (!front) {
+        return;
+    }
+    const FrontApplication application = FrontApplication::from(*front);
+    if (application.windowId != waited.windowId || application.appId != waited.appId) {
+        return; // it left the front meanwhile: its next activation asks again
+    }
+    runDetached(captureApplication(application), QStringLiteral("Window title capture failed"),
                 Log::Category::accessibility);
 }
 
@@ -131,7 +161,7 @@ QCoro::Task<WindowTitleCapture> WindowTitleCaptureService::withDeepContext(Windo
         // stamps are those the read took before it read, so a rewrite while it ran counts as a change.
         m_lastTitleByApp.remove(key);
         FileStamps stamps = m_deepContext->contextStamps(appId);
-        if (!stamps.isEmpty()) {
+        if (!stamps.isEmpty() && m_fileWatchEnabled) {
             watchFiles(appId, windowId, std::move(stamps));
         }
         co_return capture;

@@ -115,7 +115,7 @@ private Q_SLOTS:
         QFETCH(bool, byWatch);
         Rig rig;
         rig.settings.setWindowTitleCaptureInterval(byWatch ? 3600 : 1);
-        rig.titleCapture.setSessionWatchInterval(byWatch ? 20 : 3600 * 1000);
+        rig.titleCapture.setFileWatchEnabled(byWatch);
         const QRect place(10, 37, 945, 1033);
         const QByteArray marksTwo =
             twoWindows(place, place) + activeWindow(2) + windowBounds(2, 10, 37, 945, 1033);
@@ -145,7 +145,6 @@ private Q_SLOTS:
     void watchEndsWhenTheWindowLeaves() {
         Rig rig;
         rig.settings.setWindowTitleCaptureInterval(3600);
-        rig.titleCapture.setSessionWatchInterval(20);
         const QRect place(10, 37, 945, 1033);
         AgedFile::write(rig.sessionFile, twoWindows(place, place), 10);
         const FrontWindow xterm = rig.front.window(u"xterm"_s, u"XTerm"_s, u"shell"_s);

@@ -83,7 +83,6 @@ private Q_SLOTS:
     void maximizedWindowTakenAtTheNextSave() {
         Rig rig;
         rig.settings.setWindowTitleCaptureInterval(3600);
-        rig.titleCapture.setSessionWatchInterval(20);
         AgedFile::write(rig.sessionFile, platformFixture(u"recovery-three-windows.jsonlz4"_s), 30);
         const FrontWindow xterm = rig.front.window(u"xterm"_s, u"XTerm"_s, u"shell"_s);
         rig.front.activate(xterm);
