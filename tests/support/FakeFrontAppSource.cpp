@@ -29,3 +29,10 @@ std::optional<QString> FakeFrontAppSource::windowTitle(quint32 windowId) {
     }
     return *found;
 }
+
+void FakeFrontAppSource::changeTitle(quint32 windowId, const QString& title, const QDateTime& at) {
+    m_titles.insert(windowId, title);
+    if (m_front && m_front->windowId == windowId) {
+        m_front->titleSince = at;
+    }
+}

@@ -18,6 +18,8 @@ public:
     void activate(const FrontWindow& window);
     void clearFront() { m_front.reset(); }
     void setTitle(quint32 windowId, const QString& title) { m_titles.insert(windowId, title); }
+    // The window's title changes at that moment; in front, that is its titleSince from now on.
+    void changeTitle(quint32 windowId, const QString& title, const QDateTime& at);
     void setTitlesReadable(bool readable) { m_titlesReadable = readable; }
 
     bool isObserving() const { return m_observing; }

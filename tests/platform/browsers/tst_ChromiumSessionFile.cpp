@@ -439,6 +439,80 @@ private Q_SLOTS:
         QCOMPARE(source.readsStarted(), 2);
     }
 
+    // A window switched back to while the file is unchanged takes the answer it got: the choice
+    // depends on whether the file was written after the window came to the front, not on when.
+    void switchesBackChooseOnce() {
+        QTemporaryDir root;
+        const QString chromium = root.path() + u"/chromium"_s;
+        const QString file = chromium + u"/Default/Sessions/Session_13350000000000000"_s;
+        AgedFile::write(file, fixture(u"Session_two-windows"_s), 10);
+        const QDateTime written = QFileInfo(file).lastModified();
+        ChromiumSessionFile source({chromium});
+        const auto ask = [&source](const QRect& client, const QDateTime& frontSince) {
+            BrowserWindow window = placed(client);
+            window.title = onHeap(u"Gamma release checklist - Chromium");
+            window.frontSince = frontSince;
+            TaskOutcome<BrowserTab> outcome = awaitTask(source.activeTab(window));
+            return outcome.value ? outcome.value->url.value_or(QString()) : u"time-out"_s;
+        };
+        const QRect first(10, 37, 945, 1033);
+        const QRect second(960, 37, 945, 1033);
+        const QString gamma = u"http://127.0.0.1:8765/gamma.html?win=2"_s;
+        const QString delta = u"http://127.0.0.1:8765/delta.html?tab=delta"_s;
+        QCOMPARE(ask(second, written.addSecs(-30)), gamma);
+        QCOMPARE(source.choicesMade(), 1);
+        for (int turn = 1; turn <= 3; ++turn) {
+            QCOMPARE(ask(second, written.addSecs(turn * 2)), gamma);
+            QCOMPARE(ask(first, written.addSecs(turn * 2 + 1)), delta);
+        }
+        QCOMPARE(source.choicesMade(), 3);
+        QCOMPARE(source.readsStarted(), 1);
+    }
+
+    // The real two-window file with window 1's gamma tab selected; then the user chose its delta tab,
+    // and the window's title changed. Until the browser writes that choice (2.5 s later) the file's mark
+    // is the tab before: a look-up then gets no address, never gamma's, and once the file is written
+    // after the change, delta's.
+    void tabChosenAfterTheFileWasWritten_data() {
+        QTest::addColumn<int>("titleChanged"); // seconds after the file was written; 0: not in front
+        QTest::addColumn<bool>("rewritten");
+        QTest::addColumn<QString>("url"); // empty: none
+        const QString gamma = u"http://127.0.0.1:8765/gamma.html?tab=gamma"_s;
+        const QString delta = u"http://127.0.0.1:8765/delta.html?tab=delta"_s;
+        QTest::newRow("the title it came to the front with") << 0 << false << gamma;
+        QTest::newRow("the title changed before the file was written") << -5 << false << gamma;
+        QTest::newRow("the title changed after the file was written") << 2 << false << QString();
+        QTest::newRow("then the browser wrote the change") << 2 << true << delta;
+    }
+    void tabChosenAfterTheFileWasWritten() {
+        QFETCH(int, titleChanged);
+        QFETCH(bool, rewritten);
+        QFETCH(QString, url);
+        constexpr qint32 windowOne = 0x2a75ef63; // its tabs: beta, alpha, gamma, delta
+        const QByteArray gammaSelected = fixture(u"Session_two-windows"_s) + selectedTab(windowOne, 2);
+        QTemporaryDir root;
+        const QString chromium = root.path() + u"/chromium"_s;
+        const QString file = chromium + u"/Default/Sessions/Session_13350000000000000"_s;
+        AgedFile::write(file, gammaSelected, 10);
+        const QDateTime written = QFileInfo(file).lastModified();
+        ChromiumSessionFile source({chromium});
+        BrowserWindow window = placed(QRect(10, 37, 945, 1033));
+        window.title = onHeap(u"Delta support ticket 4711 - Chromium");
+        window.frontSince = written.addSecs(-60);
+        if (titleChanged != 0) {
+            window.titleSince = written.addSecs(titleChanged);
+        }
+        const auto ask = [&source, &window] {
+            TaskOutcome<BrowserTab> outcome = awaitTask(source.activeTab(window));
+            return outcome.value ? outcome.value->url.value_or(QString()) : u"time-out"_s;
+        };
+        if (rewritten) {
+            QCOMPARE(ask(), QString());
+            AgedFile::write(file, gammaSelected + selectedTab(windowOne, 3), 5);
+        }
+        QCOMPARE(ask(), url);
+    }
+
     // Several browsers' folders: the newest session file of any profile that shows the page, the
     // older "Current Session" layout, Opera's profile-less folder; an oversized file and a FIFO are
     // not read (and do not block), read on the worker thread.

@@ -157,6 +157,46 @@ private Q_SLOTS:
         rig.tracker.stopTracking();
     }
 
+    // The real two-window file of Chromium 156 with window 1's gamma tab selected. The user chooses its
+    // delta tab: the captures after the title changed carry no address while the file still marks
+    // gamma, and once the browser wrote the file, delta's; gamma's address never comes with the new
+    // title.
+    void tabChosenInFrontWaitsForTheFile() {
+        Rig rig;
+        rig.settings.setWindowTitleCaptureInterval(1);
+        constexpr qint32 windowOne = 0x2a75ef63; // its tabs: beta, alpha, gamma, delta
+        const QByteArray gammaSelected =
+            fixtureOf("platform/browsers", u"Session_two-windows"_s) + selectedTab(windowOne, 2);
+        AgedFile::write(rig.sessionFile, gammaSelected, 10);
+        rig.front.activate(rig.front.window(u"xterm"_s, u"XTerm"_s, u"shell"_s));
+        rig.tracker.startTracking();
+        const FrontWindow one =
+            rig.chromiumWindow(onHeap(u"Gamma checklist - Chromium"), QRect(10, 37, 945, 1033), -60);
+        rig.front.activate(one);
+        const QString gamma = u"http://127.0.0.1:8765/gamma.html?tab=gamma"_s;
+        const QString delta = u"http://127.0.0.1:8765/delta.html?tab=delta"_s;
+        QTRY_VERIFY(rig.addresses().contains(gamma));
+
+        const QString deltaTitle = onHeap(u"Delta support ticket 4711 - Chromium");
+        rig.front.changeTitle(one.windowId, deltaTitle, QDateTime::currentDateTimeUtc().addSecs(-1));
+        const auto deltaCaptures = [&rig, &deltaTitle] {
+            QStringList urls;
+            for (const WindowTitleCapture& capture : rig.tracker.currentSession()->windowCaptures) {
+                if (capture.title == deltaTitle) {
+                    urls.append(capture.url.value_or(u"-"_s));
+                }
+            }
+            return urls;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(deltaCaptures().contains(u"-"_s), 20000);
+        QVERIFY(rig.titleCapture.isWatchingSessionFiles());
+
+        AgedFile::write(rig.sessionFile, gammaSelected + selectedTab(windowOne, 3), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(deltaCaptures().contains(delta), 20000);
+        QVERIFY2(!deltaCaptures().contains(gamma), qPrintable(deltaCaptures().join(u' ')));
+        rig.tracker.stopTracking();
+    }
+
     // Two windows apart under one title: each is asked about in turn, and each capture carries its
     // own window's address; an unchanged title of the same window is not asked about again during its
     // turn in front.
