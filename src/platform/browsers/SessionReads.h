@@ -25,9 +25,11 @@
 // A read is one SharedResult, set exactly once, that every question asked while it runs awaits: to the
 // files it found, or to a failure. That is every way a read ends: it found the files (or found them as
 // the last read did: its files stand), it threw, its owner went (WorkAbandoned), or the application
-// ended before it did (PoolHandoff::drain fails it with WorkAbandoned). A failure is the question's
-// answer as a tab without an address; nothing else reaches a question, and the files a question
-// chooses from are never empty (SharedValue). A question asked once a read has ended starts the next
+// ended before it did (PoolHandoff::drain fails it with WorkAbandoned). A read's own failure is the
+// question's answer as a tab without an address; WorkAbandoned ends the question (and those awaiting
+// it) as it ends any work whose owner is gone, so nothing goes on to other work as the application
+// ends. Nothing else reaches a question, and the files a question chooses from are never empty
+// (SharedValue). A question asked once a read has ended starts the next
 // one, which looks at the files' stamps first (on the pool thread, so the GUI thread never touches a
 // file that may block) and reads them only when they changed. A read still running when its owner or
 // the application goes runs on with its own copies; nobody waits for it.
@@ -56,8 +58,8 @@ public:
 
     // The tab in front of that window, from the files as they stand (see above).
     QCoro::Task<BrowserTab> tabFor(BrowserWindow window) { return ask(m_state, std::move(window)); }
-    // tabFor, as a question that may be asked after this object is gone (it then gets a failure): for a
-    // coroutine that awaits something else first.
+    // tabFor, as a question that may be asked after this object is gone (it then ends with
+    // WorkAbandoned): for a coroutine that awaits something else first.
     Ask asker() const {
         return [state = m_state](BrowserWindow window) { return ask(state, std::move(window)); };
     }
@@ -91,13 +93,16 @@ private:
 
     static QCoro::Task<BrowserTab> ask(std::shared_ptr<State> state, BrowserWindow window) {
         if (state->ownerGone) {
-            co_return BrowserTab::failure(QStringLiteral("the browser's reader is gone"));
+            throw WorkAbandoned();
         }
         if (!state->reading || state->reading->isSet()) {
             state->reading = start(*state);
         }
         const std::shared_ptr<Result> read = state->reading;
         const Attempt<SharedValue<Files>> outcome = co_await read->wait();
+        if (!outcome && WorkAbandoned::is(outcome.failure())) {
+            std::rethrow_exception(outcome.failure()); // the reader or the application is gone
+        }
         if (!outcome) {
             co_return BrowserTab::failure(QStringLiteral("the session files could not be read: ") +
                                           outcome.description());
