@@ -173,9 +173,13 @@ void MenuBarView::bindTimerStatusView(TimerStatusView& view, AppState& appState)
 
 void MenuBarView::bindPlanningSection(PlanningSection& section, AppState& appState) {
     AppState* state = &appState;
-    section.setToolsConfigured(state->configuration().isToolsConfigured());
-    connect(state, &AppState::configurationChanged, &section,
-            [state, &section] { section.setToolsConfigured(state->configuration().isToolsConfigured()); });
+    const auto update = [state, &section] {
+        section.setToolsSetup(PlanningSection::toolsSetupOf(state->configuration(), state->keychainAccess()));
+    };
+    update();
+    // A load tells the configuration, then whether the keyring could be read.
+    connect(state, &AppState::configurationChanged, &section, update);
+    connect(state, &AppState::keychainAccessChanged, &section, update);
 }
 
 void MenuBarView::bindAppUsageSection(AppUsageSection& section, AppState& appState) {
