@@ -132,6 +132,7 @@ SettingsFileService::SettingsFileService(const QString& fileName, QObject* paren
     : QObject(parent)
     , m_fileName(fileName) {
     tightenExisting(m_fileName);
+    checkReadable();
 }
 
 SettingsFileService& SettingsFileService::shared() {
@@ -177,6 +178,7 @@ void SettingsFileService::setValue(const QString& key, const QVariant& value) {
         return;
     }
     keepUnsaved(key, value, write(key, value));
+    checkReadable();
     Q_EMIT settingChanged(key);
 }
 
@@ -185,6 +187,7 @@ void SettingsFileService::remove(const QString& key) {
         return;
     }
     keepUnsaved(key, QVariant(), write(key, QVariant()));
+    checkReadable();
     Q_EMIT settingChanged(key);
 }
 
@@ -243,6 +246,29 @@ void SettingsFileService::keepUnsaved(const QString& key, const QVariant& value,
 std::optional<QString> SettingsFileService::saveFailure() const {
     const QMutexLocker lock(&m_mutex);
     return m_saveFailure;
+}
+
+void SettingsFileService::checkReadable() {
+    std::optional<QString> message;
+    if (const std::optional<QString> refused = refusedTarget(m_fileName)) {
+        message = readFailurePrefix + *refused;
+    }
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (m_readFailure == message) {
+            return;
+        }
+        m_readFailure = message;
+    }
+    if (message) {
+        Log::error(*message + QStringLiteral(" (the defaults are used)"), Log::Category::storage);
+    }
+    Q_EMIT readFailureChanged();
+}
+
+std::optional<QString> SettingsFileService::readFailure() const {
+    const QMutexLocker lock(&m_mutex);
+    return m_readFailure;
 }
 
 QString SettingsFileService::readString(const QString& key, const QString& absent) const {

@@ -21,7 +21,10 @@
 // file or mount, a missing folder) keeps the value in memory for the rest of the session, where every
 // read finds it, and says so: "Could not save settings: " and the reason, logged once per reason and
 // given by saveFailure() (saveFailureChanged). A file that is no regular file is not read either (a FIFO
-// would block the reader): the settings read as the defaults and what this session kept.
+// would block the reader): the settings read as the defaults and what this session kept, and the store
+// says so from the start: "Could not read settings: " and the reason, logged once per reason and given
+// by readFailure() (readFailureChanged), looked at again at each write. Nothing here opens the file to
+// find out: it is only looked at (stat), so a FIFO blocks nothing.
 //
 // Stored forms: strings, numbers and booleans as INI text; string lists as QSettings lists;
 // "workingHoursSchedule" as JSON text (an object with members "0" to "6", see WorkDaySchedule);
@@ -121,20 +124,28 @@ public:
 
     // "Could not save settings: <reason>" after a write that did not reach the disk, while a value is
     // kept in memory alone.
-    std::optional<QString> saveFailure() const;
+    std::optional<QString> saveFailure() const override;
     static inline const QString saveFailurePrefix = QStringLiteral("Could not save settings: ");
+    // "Could not read settings: <reason>" while the file is no regular file and so is not read (a FIFO,
+    // a device, a folder, or a link to one): known from the start, not only after a write.
+    std::optional<QString> readFailure() const;
+    static inline const QString readFailurePrefix = QStringLiteral("Could not read settings: ");
 
 Q_SIGNALS:
     // A key's stored value was written with a different value, or removed.
     void settingChanged(const QString& key);
     // saveFailure() changed: a write did not reach the disk for another reason, or one did again.
     void saveFailureChanged();
+    // readFailure() changed: a write found the file readable again, or unreadable for another reason.
+    void readFailureChanged();
 
 private:
     // Writes the change (an invalid value removes the key) to the file; the reason when it cannot.
     std::optional<QString> write(const QString& key, const QVariant& value);
     // Keeps the change in memory, or forgets a kept one once its key was written.
     void keepUnsaved(const QString& key, const QVariant& value, const std::optional<QString>& failure);
+    // Looks at what is in the file's place again: whether it can be read, and why not.
+    void checkReadable();
     QString readString(const QString& key, const QString& absent) const;
     bool readBool(const QString& key, bool absent) const;
     int readInt(const QString& key, int absentOrZero) const;
@@ -147,4 +158,5 @@ private:
     // Changes that could not be written, by key; an invalid value is a removed key.
     QHash<QString, QVariant> m_unsaved;
     std::optional<QString> m_saveFailure;
+    std::optional<QString> m_readFailure;
 };

@@ -130,6 +130,11 @@ public:
     virtual bool debugLoggingEnabled() const = 0;
     virtual void setDebugLoggingEnabled(bool value) = 0;
 
+    // Why values written this session are kept in memory alone: "Could not save settings: " and the
+    // reason, while any written value could not reach the file (the reads find it all the same, until
+    // the session ends); none while everything written is on disk.
+    virtual std::optional<QString> saveFailure() const = 0;
+
     // Whether now (Clock::now(), local time) lies within the working hours: always true while
     // workingHoursEnabled is off; otherwise the day's schedule decides, false for a missing or
     // disabled day and for a day whose end is not after its start.

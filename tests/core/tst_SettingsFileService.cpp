@@ -1,5 +1,6 @@
-// The settings store: defaults of a fresh file, typed access over the INI file, the working-hours
-// schedule and its test, the silent-mode end and the change signal.
+// The settings store: defaults of a fresh file, typed access over the INI file, files it cannot write
+// or read (said, and kept for the session), the working-hours schedule and its test, the silent-mode
+// end and the change signal.
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
 #include "support/TestData.h"
@@ -391,6 +392,78 @@ private Q_SLOTS:
         }
         QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
                  kind == u"missing" ? QStringList() : QStringList{QStringLiteral("Pendlow.conf")});
+    }
+
+    // A file in the store's place that cannot be read (a FIFO, a device node, a folder, a link to a
+    // FIFO) is said from the start, before anything is written: "Could not read settings: " and the
+    // reason, from readFailure() and once in the log, however many writes then fail for it. Nothing
+    // blocks on it: the settings read as the defaults and what the session kept. With a regular file in
+    // its place again, the next write finds it readable and says so.
+    void aFileThatCannotBeReadIsSaidFromTheStart_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason"); // the end of the reason said
+        QTest::newRow("FIFO") << "fifo"
+                              << " is not a regular file";
+        QTest::newRow("device node") << "device"
+                                     << " is not a regular file";
+        QTest::newRow("folder") << "folder"
+                                << " is not a regular file";
+        QTest::newRow("link to a FIFO") << "link"
+                                        << ", which is not a regular file";
+    }
+
+    void aFileThatCannotBeReadIsSaidFromTheStart() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        m_store.reset();
+        QVERIFY(QDir().mkpath(QFileInfo(path()).absolutePath()));
+        const QString fifo = kind == u"link" ? m_dir->filePath(QStringLiteral("elsewhere.fifo")) : path();
+        if (kind == u"device") {
+            if (::mknod(QFile::encodeName(path()).constData(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+                QSKIP("making a device node needs root");
+            }
+        } else if (kind == u"folder") {
+            QVERIFY(QDir().mkpath(path()));
+        } else {
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        }
+        if (kind == u"link") {
+            QVERIFY(QFile::link(fifo, path()));
+        }
+
+        LogCapture log;
+        m_store = std::make_unique<SettingsFileService>(path());
+        const std::optional<QString> failure = m_store->readFailure();
+        QVERIFY(failure);
+        QVERIFY2(failure->startsWith(QStringLiteral("Could not read settings: ") + path()),
+                 qPrintable(*failure));
+        QVERIFY2(failure->endsWith(reason), qPrintable(*failure));
+        QCOMPARE(log.count(QStringLiteral("Could not read settings: ")), 1);
+        QVERIFY(log.contains(*failure));
+        QCOMPARE(m_store->saveFailure(), std::nullopt);
+        QCOMPARE(m_store->teamId(), QString());
+        QCOMPARE(m_store->useFloatingAlert(), true);
+
+        QSignalSpy readFailureChanged(m_store.get(), &SettingsFileService::readFailureChanged);
+        m_store->setTeamId(onHeap(u"team-9"));
+        m_store->setUserKey(onHeap(u"user-key-0417"));
+        QCOMPARE(m_store->teamId(), QStringLiteral("team-9"));
+        QCOMPARE(m_store->readFailure(), failure);
+        QVERIFY(m_store->saveFailure());
+        QCOMPARE(readFailureChanged.size(), 0);
+        QCOMPARE(log.count(QStringLiteral("Could not read settings: ")), 1);
+
+        // A regular file in its place: readable again at the next write.
+        if (kind == u"folder") {
+            QVERIFY(QDir().rmdir(path()));
+        } else {
+            QVERIFY(QFile::remove(path()));
+        }
+        m_store->setTeamId(onHeap(u"team-10"));
+        QCOMPARE(m_store->readFailure(), std::nullopt);
+        QCOMPARE(readFailureChanged.size(), 1);
+        QVERIFY(fileText(path()).contains("teamId=team-10"));
+        QCOMPARE(log.count(QStringLiteral("Could not read settings: ")), 1);
     }
 
     void readsAHandWrittenFile() {

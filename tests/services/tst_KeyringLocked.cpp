@@ -1,10 +1,10 @@
 // The secret store as the refresh reads it, against a real gnome-keyring and its unlock prompt: a
 // token stored by another program after a first miss is found at the next refresh, also one stored
 // by secret-tool without QtKeychain's "type" attribute; a locked keyring whose unlock prompt the user
-// cancels is the locked state (the popover says so, later refreshes neither ask again nor log,
-// opening the popover asks once more); while the prompt is up, the refreshes that come and go share
-// its one read, so a Cancel is the end of it at any refresh period; an item that does not exist in a
-// locked keyring is merely missing.
+// cancels is the locked state (the popover says so, in the timer's box and in the planning, later
+// refreshes neither ask again nor log, opening the popover asks once more); while the prompt is up,
+// the refreshes that come and go share its one read, so a Cancel is the end of it at any refresh
+// period; an item that does not exist in a locked keyring is merely missing.
 //
 // The prompt is the daemon's: either gcr-prompter on the test display, answered with keys as the
 // user would, or the test's own stand-in for it on the bus (FakeSystemPrompter), which counts the
@@ -31,7 +31,9 @@
 #include "platform/secrets/KeychainItem.h"
 #include "platform/secrets/KeychainService.h"
 #include "services/TimerRefreshScheduler.h"
+#include "ui/kit/SectionMessage.h"
 #include "ui/menubar/MenuBarView.h"
+#include "ui/menubar/PlanningSection.h"
 #include "ui/menubar/TimerStatusView.h"
 
 #include <QCoreApplication>
@@ -168,6 +170,52 @@ private Q_SLOTS:
         QCOMPARE(state->configuration().clickUpToken, std::optional(QStringLiteral("pk_81234567_LOCKED")));
         QCOMPARE(idleTitle(view), QStringLiteral("No Timer Running"));
         QCOMPARE(m_fixture->clickUp.callCount(FakeClickUpAPI::getCurrentTimerOp), 1);
+    }
+
+    // The Tools address and user key are set and the Tools token is in the keyring, which is locked; the
+    // user cancels its unlock prompt. The planning says that the keyring is locked and what to do, not
+    // "Configure Tools"; unlocked once the popover opens, the planning is configured again.
+    void planningSaysTheKeyringIsLocked() {
+        if (OwnKeyringSession::ranInOwnSession()) {
+            return;
+        }
+        QVERIFY(OwnKeyringSession::storeFromOutside(m_service, KeychainItem::clickUpAPIToken,
+                                                    onHeap("pk_81234567_LOCKED")));
+        QVERIFY(OwnKeyringSession::storeFromOutside(m_service, KeychainItem::toolsWSToken,
+                                                    onHeap("ws_81234567_LOCKED")));
+        m_fixture->settings.setToolsUrl(onHeap(u"https://tools.example.com/"));
+        m_fixture->settings.setUserKey(onHeap(u"user-key"));
+        QVERIFY(OwnKeyringSession::lockDefaultCollection());
+        const std::unique_ptr<AppState> state = makeState();
+        PlanningSection section(*state->planningState(), *state->searchState(), state->avatarImages(),
+                                MenuBarView::taskActions(*state));
+        MenuBarView::bindPlanningSection(section, *state);
+        const auto said = [&section] {
+            QStringList texts;
+            for (const SectionMessage* message : section.findChildren<SectionMessage*>()) {
+                texts << message->text();
+            }
+            return texts;
+        };
+
+        {
+            PromptAnswer cancel(PromptAnswer::Answer::cancel);
+            refresh(*state);
+            QVERIFY2(cancel.answered(), "no unlock prompt to cancel");
+        }
+        QCOMPARE(state->keychainAccess(), SecretStore::Access::locked);
+        QCOMPARE(said(), QStringList{PlanningSection::keyringLockedHint});
+
+        state->setIsPopoverVisible(true);
+        {
+            PromptAnswer unlock(PromptAnswer::Answer::unlock);
+            refresh(*state);
+            QVERIFY2(unlock.answered(), "no unlock prompt after the popover opened");
+        }
+        QCOMPARE(state->keychainAccess(), SecretStore::Access::available);
+        QVERIFY(state->configuration().isToolsConfigured());
+        QVERIFY(!said().contains(PlanningSection::keyringLockedHint));
+        QVERIFY(!said().contains(PlanningSection::configureHint));
     }
 
     // A token stored with secret-tool (or Seahorse) carries the service and the item name but not

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/LayoutProblems.h"
+#include "support/SettingsPageWindow.h"
 #include "support/TestMain.h"
 
 #include "ui/kit/WrappingLabel.h"
@@ -46,20 +47,15 @@ public:
         QVERIFY(!done.isEmpty() || done.wait(15000));
     }
 
-    // Shows the page alone in the settings window, checked to open at 500 x 500 (its narrowest), for
-    // the life of the window returned, which gives the page back to the rig as it goes.
-    std::shared_ptr<SettingsWindow> showInWindow() {
-        Page* page = tab.get();
-        std::shared_ptr<SettingsWindow> window(new SettingsWindow({page}), [page](SettingsWindow* shown) {
-            page->setParent(nullptr);
-            delete shown;
-        });
-        window->show();
-        [&] {
-            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-            QCOMPARE(window->size(), QSize(SettingsWindow::side, SettingsWindow::side));
-        }();
-        return window;
+    // Shows the page alone in the settings window (given the settings store, the window shows its
+    // failures above the tabs), checked to open at 500 x 500 (its narrowest), for the life of the
+    // window returned, which gives the page back to the rig as it goes.
+    std::shared_ptr<SettingsWindow> showInWindow(SettingsFileService* settings = nullptr) {
+        return showPageInSettingsWindow(tab.get(), settings);
+    }
+
+    SavedConfirmation* confirmation() const {
+        return tab->template findChild<SavedConfirmation*>(QStringLiteral("savedConfirmation"));
     }
 
     // What keeps the result line from showing `message` whole inside the shown window, one line per

@@ -17,4 +17,8 @@ struct TestSettingsFolder {
 class TestSettings : private detail::TestSettingsFolder, public SettingsFileService {
 public:
     TestSettings();
+
+    // Puts a link to /dev/null in the file's place, as a user's dotfiles may: from then on the file
+    // cannot be read or written, and what is written is kept for the session alone.
+    void linkToNullDevice();
 };

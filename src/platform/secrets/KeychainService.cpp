@@ -74,8 +74,14 @@ QCoro::Task<KeychainService::StoreRead> KeychainService::readFromStore(QString k
     StoreRead read;
     read.status = statusText(*job);
     switch (job->error()) {
-    case QKeychain::NoError:
-        co_return decoded(job->binaryData());
+    case QKeychain::NoError: {
+        // libsecret hands QtKeychain the secret as C text, which ends at a NUL byte: the item's bytes
+        // are looked at once more, whole, so that such a secret is refused rather than used cut.
+        const QByteArray text = job->binaryData();
+        SecretServiceItems lookup;
+        const bool cut = co_await lookup.isCutAtNul(service, key, text);
+        co_return cut ? withNulByte() : decoded(text);
+    }
     case QKeychain::EntryNotFound: {
         // Also what libsecret answers when the user cancelled the unlock prompt; the lookup tells
         // the two apart, and finds the items QtKeychain does not match.
@@ -110,7 +116,18 @@ QCoro::Task<KeychainService::StoreRead> KeychainService::readFromStore(QString k
     co_return read;
 }
 
+KeychainService::StoreRead KeychainService::withNulByte() {
+    StoreRead read;
+    read.status = QStringLiteral("0 (holds a NUL byte)");
+    return read;
+}
+
 KeychainService::StoreRead KeychainService::decoded(const QByteArray& bytes) {
+    // A NUL byte ends the text wherever it goes as C text (libsecret's lookup, a request header): the
+    // secret would be used cut there. Unreadable, like bytes that are no UTF-8.
+    if (bytes.contains('\0')) {
+        return withNulByte();
+    }
     StoreRead read;
     QStringDecoder decoder(QStringDecoder::Utf8);
     read.value = decoder(bytes);

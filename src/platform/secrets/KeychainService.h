@@ -18,7 +18,9 @@
 // A value found is held in memory and answered from there until this store writes or deletes it,
 // so a refresh costs no D-Bus round trip; surrounding whitespace is trimmed from what is read. An
 // absent item is not held: it is looked up again at every read, so one stored meanwhile by another
-// program is found.
+// program is found. A secret that holds a NUL byte (or bytes that are no UTF-8) is unreadable: none,
+// never the text up to the NUL, which is all libsecret gives QtKeychain; the bytes of an item
+// QtKeychain read are therefore looked at once more, whole, over D-Bus (SecretServiceItems::isCutAtNul).
 //
 // At most one read reaches the Secret Service at a time: the others wait their turn, in the order
 // asked, and a read asked for while one of the same item waits (on the unlock prompt, say) shares
@@ -59,8 +61,10 @@ protected:
 
     // One read from the Secret Service; tests put a fake store in its place or count the reads.
     virtual QCoro::Task<StoreRead> readFromStore(QString key);
-    // A found item's bytes, or a failure when they are no UTF-8.
+    // A found item's bytes, or a failure when they are no UTF-8 or hold a NUL byte.
     static StoreRead decoded(const QByteArray& bytes);
+    // The failure of a secret that holds a NUL byte.
+    static StoreRead withNulByte();
 
 private:
     using Answer = QFuture<std::optional<QString>>;

@@ -43,6 +43,13 @@ bool isSecretsReply(const QDBusMessage& message) {
            message.signature() == QLatin1String(SecretServiceSecret::secretsByItemSignature);
 }
 
+// The attributes QtKeychain looks an item up by.
+StringMap asQtKeychainAsks(const QString& server, const QString& user) {
+    return StringMap{{QStringLiteral("user"), user},
+                     {QStringLiteral("server"), server},
+                     {QStringLiteral("type"), QStringLiteral("plaintext")}};
+}
+
 SecretServiceItems::Result failure(const QDBusMessage& message) {
     SecretServiceItems::Result result;
     result.status = message.type() == QDBusMessage::ErrorMessage
@@ -95,9 +102,8 @@ QCoro::Task<SecretServiceItems::Result> SecretServiceItems::find(QString server,
     }
     // libsecret reports an unlock prompt the user cancelled as no item found (QtKeychain 0.13 with
     // gnome-keyring 42: "Entry not found"), and the item stays locked. Not asked again here.
-    StringMap asQtKeychainAsks = named;
-    asQtKeychainAsks.insert(QStringLiteral("type"), QStringLiteral("plaintext"));
-    const QDBusMessage matchedBefore = co_await search(asQtKeychainAsks);
+    const StringMap matchedByQtKeychain = asQtKeychainAsks(server, user);
+    const QDBusMessage matchedBefore = co_await search(matchedByQtKeychain);
     if (isReply(matchedBefore, 2) && !pathsAt(matchedBefore, 1).isEmpty()) {
         co_return Result{Outcome::cancelled, {}, QStringLiteral("unlock prompt dismissed")};
     }
@@ -106,6 +112,26 @@ QCoro::Task<SecretServiceItems::Result> SecretServiceItems::find(QString server,
         co_return unlocked;
     }
     co_return co_await secretOf(locked);
+}
+
+QCoro::Task<bool> SecretServiceItems::isCutAtNul(QString server, QString user, QByteArray text) {
+    const StringMap matchedByQtKeychain = asQtKeychainAsks(server, user);
+    const QDBusMessage found = co_await search(matchedByQtKeychain);
+    if (!isReply(found, 2) || pathsAt(found, 0).isEmpty()) {
+        co_return false;
+    }
+    const QList<QDBusObjectPath> unlocked = pathsAt(found, 0);
+    const QDBusMessage secrets = co_await secretsOf(unlocked);
+    if (!isSecretsReply(secrets)) {
+        co_return false;
+    }
+    const QByteArray cut = text + '\0';
+    for (const SecretServiceSecret& secret : qdbus_cast<SecretServiceSecrets>(secrets.arguments().at(0))) {
+        if (secret.value.startsWith(cut)) {
+            co_return true;
+        }
+    }
+    co_return false;
 }
 
 QCoro::Task<std::optional<QString>> SecretServiceItems::removeUnlocked(QString server, QString user) {
@@ -161,13 +187,13 @@ QCoro::Task<SecretServiceItems::Result> SecretServiceItems::unlock(QList<QDBusOb
                      *dismissed ? QStringLiteral("unlock prompt dismissed") : QString()};
 }
 
-QCoro::Task<SecretServiceItems::Result> SecretServiceItems::secretOf(QList<QDBusObjectPath> items) {
+QCoro::Task<QDBusMessage> SecretServiceItems::secretsOf(QList<QDBusObjectPath> items) {
     const QVariantList openArguments{QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))};
     const QString openMethod = QStringLiteral("OpenSession");
     const QDBusMessage opened =
         co_await call(m_bus, servicePath, serviceInterface, openMethod, openArguments);
     if (!isReply(opened, 2)) {
-        co_return failure(opened);
+        co_return opened;
     }
     const QDBusObjectPath session = qdbus_cast<QDBusObjectPath>(opened.arguments().at(1));
     const QVariantList getArguments{QVariant::fromValue(items), QVariant::fromValue(session)};
@@ -177,7 +203,12 @@ QCoro::Task<SecretServiceItems::Result> SecretServiceItems::secretOf(QList<QDBus
     m_bus.send(QDBusMessage::createMethodCall(secretsService, session.path(),
                                               QStringLiteral("org.freedesktop.Secret.Session"),
                                               QStringLiteral("Close")));
-    // A reply of another shape holds no secret, whatever it carries.
+    co_return secrets;
+}
+
+QCoro::Task<SecretServiceItems::Result> SecretServiceItems::secretOf(QList<QDBusObjectPath> items) {
+    const QDBusMessage secrets = co_await secretsOf(std::move(items));
+    // A reply of another shape (or an OpenSession that failed) holds no secret, whatever it carries.
     if (!isSecretsReply(secrets)) {
         co_return failure(secrets);
     }

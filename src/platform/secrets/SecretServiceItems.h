@@ -40,6 +40,11 @@ public:
     static void registerTypes();
 
     QCoro::Task<Result> find(QString server, QString user);
+    // Whether `text` is the secret of an item that QtKeychain matches (its "type" attribute too) cut
+    // short: an unlocked such item holds `text`, a NUL byte and more. libsecret hands QtKeychain a
+    // secret's text only up to a NUL. False when no such item is unlocked, or the Secret Service does
+    // not answer; never prompts.
+    QCoro::Task<bool> isCutAtNul(QString server, QString user, QByteArray text);
     // Deletes the unlocked items so named (locked ones are left: deleting them would prompt). The
     // failure's text, or none when every delete went through.
     QCoro::Task<std::optional<QString>> removeUnlocked(QString server, QString user);
@@ -58,6 +63,9 @@ private:
     QCoro::Task<Result> unlock(QList<QDBusObjectPath> items);
     // The first item's secret, over a plain session.
     QCoro::Task<Result> secretOf(QList<QDBusObjectPath> items);
+    // The Secret Service's GetSecrets reply for the items, over a plain session; the failing reply
+    // when no session opened.
+    QCoro::Task<QDBusMessage> secretsOf(QList<QDBusObjectPath> items);
 
     QDBusConnection m_bus;
 };

@@ -17,15 +17,59 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 constexpr qreal pointSize = 12;
 const QString settingsUnavailable =
     QStringLiteral("The settings window is not available in this version yet");
+
+// The outcome of a forward: its text wrapped to the footer's width in a frameless scrolling box, as
+// high as the text where the popover has the room and lower, scrolling, where it has not (never lower
+// than a line); it asks for no height beyond its text, and the buttons around it keep theirs.
+class ForwardingResultArea : public QScrollArea {
+public:
+    ForwardingResultArea(QLabel* text, QWidget* parent)
+        : QScrollArea(parent)
+        , m_text(text) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        setWidget(text);
+        // The footer's background shows through.
+        setAutoFillBackground(false);
+        viewport()->setAutoFillBackground(false);
+        text->setAutoFillBackground(false);
+    }
+
+    QSize sizeHint() const override { return QSize(0, textHeight()); }
+    QSize minimumSizeHint() const override {
+        return QSize(0, std::min(textHeight(), m_text->fontMetrics().lineSpacing()));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        // The text's height follows the width.
+        if (event->size().width() != event->oldSize().width()) {
+            updateGeometry();
+        }
+    }
+
+private:
+    int textHeight() const { return m_text->heightForWidth(width()); }
+
+    QLabel* m_text;
+};
 
 // Runs the action once the current event has been handled, as the buttons' tasks do.
 void later(QObject* context, std::function<void()> action) {
@@ -44,7 +88,7 @@ FooterView::FooterView(Services services, QWidget* parent)
     m_silentLine = buildSilentModeLine(colors);
     QHBoxLayout* silentMenuLine = buildSilentModeMenu(colors);
     QHBoxLayout* row1 = buildFirstRow(colors);
-    QLabel* forwardingResult = buildForwardingResult();
+    QWidget* forwardingResult = buildForwardingResult();
     QHBoxLayout* row2 = buildSecondRow(colors);
 
     auto* buttons = new QVBoxLayout;
@@ -166,18 +210,22 @@ QHBoxLayout* FooterView::buildFirstRow(const QPalette& colors) {
     return row;
 }
 
-// The outcome of a forward, shown for forwardingResultMs.
-QLabel* FooterView::buildForwardingResult() {
-    m_forwardingResultLabel = new QLabel(this);
+// The outcome of a forward, shown for forwardingResultMs in the room the popover has left for it.
+QWidget* FooterView::buildForwardingResult() {
+    m_forwardingResultLabel = new QLabel;
     m_forwardingResultLabel->setObjectName(QStringLiteral("emailForwardResult"));
     m_forwardingResultLabel->setFont(PopoverStyle::font(11));
     m_forwardingResultLabel->setWordWrap(true);
-    m_forwardingResultLabel->hide();
+    m_forwardingResultLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_forwardingResultLabel->setTextFormat(Qt::PlainText);
+    m_forwardingResultArea = new ForwardingResultArea(m_forwardingResultLabel, this);
+    m_forwardingResultArea->setObjectName(QStringLiteral("emailForwardResultArea"));
+    m_forwardingResultArea->hide();
     m_forwardingResultTimer.setSingleShot(true);
     m_forwardingResultTimer.setInterval(forwardingResultMs);
-    connect(&m_forwardingResultTimer, &QTimer::timeout, m_forwardingResultLabel, &QLabel::hide);
+    connect(&m_forwardingResultTimer, &QTimer::timeout, m_forwardingResultArea, &QWidget::hide);
     connect(&m_forwarder, &EmailForwarder::finished, this, &FooterView::showForwardingResult);
-    return m_forwardingResultLabel;
+    return m_forwardingResultArea;
 }
 
 // Row 2: Settings, Updates and Quit.
@@ -320,7 +368,9 @@ void FooterView::showForwardingResult(const QString& text, bool succeeded) {
     PopoverStyle::setTextColor(m_forwardingResultLabel,
                                succeeded ? PopoverStyle::green(colors) : PopoverStyle::red(colors));
     m_forwardingResultLabel->setText(text);
-    m_forwardingResultLabel->show();
+    m_forwardingResultArea->verticalScrollBar()->setValue(0);
+    m_forwardingResultArea->show();
+    m_forwardingResultArea->updateGeometry();
     m_forwardingResultTimer.start();
 }
 

@@ -14,6 +14,7 @@ class ProgressIndicator;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class QToolButton;
 class SilentMode;
 
@@ -21,8 +22,10 @@ class SilentMode;
 // ends it; the time left is worked out when the line is shown and then every 60 s. While it is off:
 // the "Silent Mode" menu of durations. Below: Dashboard (the Tools week view), "Email → ClickUp"
 // while e-mail forwarding is configured (read whenever the footer is shown) and the version, then
-// Settings, Updates and Quit. The outcome of a forward shows under the buttons for
-// forwardingResultMs.
+// Settings, Updates and Quit. The outcome of a forward shows under the first row for
+// forwardingResultMs, wrapped, in the height its text needs where the popover has that room; where it
+// has not (the popover's least height, n8n's long answers) it gets the room that is left and scrolls,
+// and the rows of buttons keep their height.
 class FooterView : public QWidget {
     Q_OBJECT
 
@@ -83,7 +86,7 @@ private:
     QWidget* buildSilentModeLine(const QPalette& colors);
     QHBoxLayout* buildSilentModeMenu(const QPalette& colors);
     QHBoxLayout* buildFirstRow(const QPalette& colors);
-    QLabel* buildForwardingResult();
+    QWidget* buildForwardingResult();
     QHBoxLayout* buildSecondRow(const QPalette& colors);
 
     void updateSilentModeLine();
@@ -117,6 +120,8 @@ private:
     QToolButton* m_emailButton = nullptr;
     ProgressIndicator* m_emailProgress = nullptr;
     QLabel* m_forwardingResultLabel = nullptr;
+    // The label's scrolling box, shown and hidden with the outcome.
+    QScrollArea* m_forwardingResultArea = nullptr;
     QLabel* m_versionLabel = nullptr;
     QToolButton* m_settingsButton = nullptr;
     QToolButton* m_updatesButton = nullptr;

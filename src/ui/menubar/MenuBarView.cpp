@@ -24,6 +24,20 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+// The popover's scrolling content asks for no height of its own: the room the other blocks leave is
+// its by its stretch, down to none. A block that grows for a while (the footer's forward outcome) is
+// given its room from the content first, and at the popover's least height the blocks of buttons keep
+// theirs.
+class ContentScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override { return QSize(QScrollArea::sizeHint().width(), 0); }
+    QSize minimumSizeHint() const override { return QSize(QScrollArea::minimumSizeHint().width(), 0); }
+};
+} // namespace
+
 MenuBarView::MenuBarView(AppState& appState, SettingsFileService& settings, QWidget* parent)
     : QWidget(parent)
     , m_appState(appState)
@@ -33,7 +47,7 @@ MenuBarView::MenuBarView(AppState& appState, SettingsFileService& settings, QWid
     , m_searchContainer(PopoverStyle::padded(m_searchField, 12, 8, 4, this))
     , m_tabBar(new ContentTabBar(appState.appUsageSwitch().isActive(), this))
     , m_tabBarContainer(PopoverStyle::padded(m_tabBar, 12, 6, 6, this))
-    , m_scrollArea(new QScrollArea(this))
+    , m_scrollArea(new ContentScrollArea(this))
     , m_timesheetContent(new QWidget)
     , m_worklogSection(new WorklogSection(*appState.worklogState(), *appState.searchState(),
                                           taskActions(appState), m_timesheetContent))
@@ -173,9 +187,13 @@ void MenuBarView::bindTimerStatusView(TimerStatusView& view, AppState& appState)
 
 void MenuBarView::bindPlanningSection(PlanningSection& section, AppState& appState) {
     AppState* state = &appState;
-    section.setToolsConfigured(state->configuration().isToolsConfigured());
-    connect(state, &AppState::configurationChanged, &section,
-            [state, &section] { section.setToolsConfigured(state->configuration().isToolsConfigured()); });
+    const auto update = [state, &section] {
+        section.setToolsSetup(PlanningSection::toolsSetupOf(state->configuration(), state->keychainAccess()));
+    };
+    update();
+    // A load tells the configuration, then whether the keyring could be read.
+    connect(state, &AppState::configurationChanged, &section, update);
+    connect(state, &AppState::keychainAccessChanged, &section, update);
 }
 
 void MenuBarView::bindAppUsageSection(AppUsageSection& section, AppState& appState) {

@@ -61,7 +61,8 @@ public:
     // could be read; "Stop" stops the timer with the team id and the silent-mode flag as they are at
     // the click, and "Open in ClickUp" opens the page through AppState::openPage.
     static void bindTimerStatusView(TimerStatusView& view, AppState& appState);
-    // Lets the planning section follow whether the configuration as last loaded has a Tools server.
+    // Lets the planning section follow the Tools setup of the configuration as last loaded: configured,
+    // or why not (no token, address or user key; the token in a keyring that is locked or missing).
     static void bindPlanningSection(PlanningSection& section, AppState& appState);
     // Lets the activity section follow the root state's tracker and tracking switch; "Enable Tracking"
     // switches tracking on through the root state.

@@ -1,6 +1,7 @@
 #include "ui/menubar/PlanningSection.h"
 
 #include "core/CharacterTruncation.h"
+#include "services/AppConfiguration.h"
 #include "services/clickup/SearchState.h"
 #include "services/tools/PlanningState.h"
 #include "ui/kit/PopoverStyle.h"
@@ -57,9 +58,27 @@ PlanningSection::PlanningSection(PlanningState& planning, const SearchState& sea
     redraw();
 }
 
-void PlanningSection::setToolsConfigured(bool configured) {
-    m_isToolsConfigured = configured;
+void PlanningSection::setToolsSetup(ToolsSetup setup) {
+    m_toolsSetup = setup;
     redraw();
+}
+
+PlanningSection::ToolsSetup PlanningSection::toolsSetupOf(const AppConfiguration& configuration,
+                                                          SecretStore::Access access) {
+    if (configuration.isToolsConfigured()) {
+        return ToolsSetup::configured;
+    }
+    // The token is read only once the address and the user key are set; a read the secret store
+    // held back gives none, whether or not the token is there.
+    const bool tokenUnread =
+        !configuration.toolsUrl.isEmpty() && !configuration.userKey.isEmpty() && !configuration.toolsWSToken;
+    if (tokenUnread && access == SecretStore::Access::locked) {
+        return ToolsSetup::keyringLocked;
+    }
+    if (tokenUnread && access == SecretStore::Access::unavailable) {
+        return ToolsSetup::noKeyring;
+    }
+    return ToolsSetup::notConfigured;
 }
 
 ClickUpSearchSection* PlanningSection::searchSection() const {
@@ -69,7 +88,7 @@ ClickUpSearchSection* PlanningSection::searchSection() const {
 PlanningSection::Content PlanningSection::currentContent() const {
     const PlanningState& planning = m_planning;
     Content content;
-    content.isToolsConfigured = m_isToolsConfigured;
+    content.toolsSetup = m_toolsSetup;
     content.hasPlans = !planning.weekPlans().isEmpty();
     content.searchText = m_search.searchText();
     content.filteredPlans = planning.filteredWeekPlans(content.searchText);
@@ -100,9 +119,20 @@ void PlanningSection::appendSearchSection() {
 }
 
 bool PlanningSection::addEmptyMessage(const Content& content, bool showsSearch) {
-    if (!content.isToolsConfigured) {
+    switch (content.toolsSetup) {
+    case ToolsSetup::configured:
+        break;
+    case ToolsSetup::notConfigured:
         m_body->addWidget(
             new SectionMessage(SectionMessage::Kind::plain, configureHint, messageIndent, this));
+        return false;
+    case ToolsSetup::keyringLocked:
+    case ToolsSetup::noKeyring:
+        // Said as a warning, on as many lines as it takes.
+        m_body->addWidget(new SectionMessage(
+            SectionMessage::Kind::error,
+            content.toolsSetup == ToolsSetup::keyringLocked ? keyringLockedHint : noKeyringHint,
+            messageIndent, this));
         return false;
     }
     if (content.searchText.isEmpty()) {

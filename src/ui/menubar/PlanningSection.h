@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/secrets/SecretStore.h"
 #include "services/tools/WeekPlan.h"
+#include "ui/menubar/KeyringAccessText.h"
 #include "ui/menubar/TaskActions.h"
 
 #include <QPair>
@@ -10,6 +12,7 @@
 
 #include <optional>
 
+struct AppConfiguration;
 class AvatarImageCache;
 class ClickUpSearchSection;
 class PlanningState;
@@ -20,10 +23,10 @@ class SearchState;
 // The planning tab's content: the header "Planning" (with a progress indicator while the first
 // fetch runs), the week plans filtered by the popover's search text, one WeekPlanView per week,
 // and, from three characters of search text on, the ClickUp search results below them. Without
-// plans it shows why: the Tools server is not configured, there is no planning, or nothing matches
-// the search. The planning state's error shows at the end. It follows the planning and search
-// states as they change; its owner tells it whether the Tools server is configured
-// (MenuBarView::bindPlanningSection).
+// plans it shows why: the Tools server is not configured, its token cannot be read (the keyring is
+// locked, or there is none), there is no planning, or nothing matches the search. The planning state's
+// error shows at the end. It follows the planning and search states as they change; its owner tells it
+// how the Tools server is set up (MenuBarView::bindPlanningSection).
 class PlanningSection : public QWidget {
     Q_OBJECT
 
@@ -35,8 +38,20 @@ public:
     PlanningSection(PlanningState& planning, const SearchState& search, AvatarImageCache& pictures,
                     TaskActions actions, QWidget* parent = nullptr);
 
-    // Whether the Tools server is configured (the configuration as last loaded); not until told.
-    void setToolsConfigured(bool configured);
+    // How the Tools server is set up, as the configuration last loaded has it.
+    enum class ToolsSetup {
+        configured,
+        // No Tools token, address or user key: configureHint.
+        notConfigured,
+        // The address and the user key are set but the token could not be read: the keyring is locked
+        // (keyringLockedHint), or there is no Secret Service (noKeyringHint).
+        keyringLocked,
+        noKeyring,
+    };
+    // Not configured until told.
+    void setToolsSetup(ToolsSetup setup);
+    // The setup of a configuration loaded while the secret store's access was `access`.
+    static ToolsSetup toolsSetupOf(const AppConfiguration& configuration, SecretStore::Access access);
 
     // The ClickUp search results while they are on screen, else null.
     ClickUpSearchSection* searchSection() const;
@@ -45,11 +60,17 @@ public:
     // SettingsStore::defaultToolsUrl), whatever address is stored.
     static inline const QString configureHint =
         QStringLiteral("Configure Tools (tools.brisvane.com) in Settings");
+    // The Tools address is set, and the token is in a keyring that is locked: what the timer's box says
+    // in that case, for the planning.
+    static inline const QString keyringLockedHint = KeyringAccessText::lockedTitle + QStringLiteral(". ") +
+                                                    KeyringAccessText::unlockHint(QStringLiteral("planning"));
+    static inline const QString noKeyringHint =
+        KeyringAccessText::unavailableTitle + QStringLiteral(". ") + KeyringAccessText::unavailableHint;
 
 private:
     // Everything the section is drawn from; it is redrawn only when this changes.
     struct Content {
-        bool isToolsConfigured = false;
+        ToolsSetup toolsSetup = ToolsSetup::notConfigured;
         bool isLoading = false;
         bool hasPlans = false;
         QList<WeekPlan> filteredPlans;
@@ -79,7 +100,7 @@ private:
     const SearchState& m_search;
     AvatarImageCache& m_pictures;
     TaskActions m_actions;
-    bool m_isToolsConfigured = false;
+    ToolsSetup m_toolsSetup = ToolsSetup::notConfigured;
     std::optional<Content> m_shown;
     // Clients the user has closed, by week; forgotten once they leave the screen.
     QSet<QPair<int, QString>> m_collapsedClients;

@@ -6,6 +6,7 @@
 #include "ui/kit/ElidedLabel.h"
 #include "ui/kit/PopoverStyle.h"
 #include "ui/kit/ProgressIndicator.h"
+#include "ui/menubar/KeyringAccessText.h"
 
 #include <QClipboard>
 #include <QFrame>
@@ -294,15 +295,12 @@ void TimerStatusView::updateKeychainAccess() {
         setIfDifferent(m_hintLabel, QStringLiteral("Select a task from planning to start tracking"));
         break;
     case SecretStore::Access::locked:
-        setIfDifferent(m_idleTitle, QStringLiteral("Keyring Locked"));
-        setIfDifferent(m_hintLabel,
-                       QStringLiteral("Unlock the keyring to load your timer; Pendlow asks again when "
-                                      "this window opens."));
+        setIfDifferent(m_idleTitle, KeyringAccessText::lockedTitle);
+        setIfDifferent(m_hintLabel, KeyringAccessText::unlockHint(QStringLiteral("timer")));
         break;
     case SecretStore::Access::unavailable:
-        setIfDifferent(m_idleTitle, QStringLiteral("No Keyring"));
-        setIfDifferent(m_hintLabel,
-                       QStringLiteral("No Secret Service is running, so Pendlow cannot read its tokens."));
+        setIfDifferent(m_idleTitle, KeyringAccessText::unavailableTitle);
+        setIfDifferent(m_hintLabel, KeyringAccessText::unavailableHint);
         break;
     }
 }

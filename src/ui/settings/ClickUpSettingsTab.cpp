@@ -27,7 +27,7 @@ ClickUpSettingsTab::ClickUpSettingsTab(SecretStore& keychain, SettingsStore& set
     , m_tokenField(SettingsFormStyle::textField(QStringLiteral("apiTokenField"), true, this))
     , m_teamIdField(SettingsFormStyle::textField(QStringLiteral("teamIdField"), false, this))
     , m_saveButton(new QPushButton(QStringLiteral("Save"), this))
-    , m_saved(new SavedConfirmation(this))
+    , m_saved(new SavedConfirmation(settings, this))
     , m_result(new SettingsResultLabel(this))
     , m_form(new SecretForm(keychain, KeychainItem::clickUpAPIToken, m_tokenField, m_result, this)) {
     setObjectName(QStringLiteral("clickUpSettingsTab"));

@@ -23,7 +23,8 @@ class SettingsResultLabel;
 // the page for its own) and stops whatever the page was doing.
 //
 // Pages with Save and Test buttons also hand their flow to the form (`setActions`): Save writes the
-// page's fields and flashes "Saved"; Test writes them as well, then checks them against the service and
+// page's fields and flashes the confirmation ("Saved", or that they are kept for this session only:
+// SavedConfirmation); Test writes them as well, then checks them against the service and
 // shows the outcome in the result line. While one runs its button is disabled; Test is enabled only
 // while the fields hold enough to test.
 class SecretForm : public QObject {

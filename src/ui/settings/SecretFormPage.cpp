@@ -42,7 +42,7 @@ void SecretFormPage::makeKeyField(const QString& objectName, QWidget* parent) {
 void SecretFormPage::makeControls(QWidget* parent) {
     m_testButton = new QPushButton(QStringLiteral("Test"), parent);
     m_testButton->setObjectName(QStringLiteral("testButton"));
-    m_saved = new SavedConfirmation(parent);
+    m_saved = new SavedConfirmation(m_settings, parent);
     m_saveButton = new QPushButton(QStringLiteral("Save"), parent);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     m_result = new SettingsResultLabel(parent, 0);

@@ -13,7 +13,8 @@ class SettingsResultLabel;
 class SettingsStore;
 
 // A settings page whose fields hold one secret (a password field) beside plain settings, with Save and
-// Test buttons that run the `SecretForm` flow: Save writes the fields and flashes "Saved", Test writes
+// Test buttons that run the `SecretForm` flow: Save writes the fields and flashes the confirmation
+// (SavedConfirmation: "Saved", or kept for this session only), Test writes
 // them and checks them against the service, the outcome shown in the result line.
 //
 // The page builds its sections itself, making the shared controls with `makeKeyField` and

@@ -52,16 +52,33 @@ SettingsWindow::SettingsWindow(QList<SettingsPage*> pages, SettingsFileService* 
         }
     });
     if (m_settings) {
-        connect(m_settings, &SettingsFileService::saveFailureChanged, this, &SettingsWindow::showSaveFailure);
-        showSaveFailure();
+        connect(m_settings, &SettingsFileService::readFailureChanged, this,
+                &SettingsWindow::showFileFailures);
+        connect(m_settings, &SettingsFileService::saveFailureChanged, this,
+                &SettingsWindow::showFileFailures);
+        showFileFailures();
     }
 }
 
-void SettingsWindow::showSaveFailure() {
-    if (const std::optional<QString> failure = m_settings->saveFailure()) {
-        m_saveFailure->showFailure(*failure);
+void SettingsWindow::showFileFailures() {
+    const std::optional<QString> read = m_settings->readFailure();
+    const std::optional<QString> save = m_settings->saveFailure();
+    QStringList failures;
+    const QString readReason = read ? read->mid(SettingsFileService::readFailurePrefix.size()) : QString();
+    if (read && save && save->mid(SettingsFileService::saveFailurePrefix.size()) == readReason) {
+        // One reason for both (a link to a device in the file's place): said once.
+        failures.append(QStringLiteral("Could not read or save settings: ") + readReason);
     } else {
+        for (const std::optional<QString>& failure : {read, save}) {
+            if (failure) {
+                failures.append(*failure);
+            }
+        }
+    }
+    if (failures.isEmpty()) {
         m_saveFailure->clear();
+    } else {
+        m_saveFailure->showFailure(failures.join(u'\n'));
     }
 }
 

@@ -12,8 +12,10 @@ class SettingsResultLabel;
 // order, each under its label and icon, every tab in view: 500 x 500, wider when the tab labels in the
 // design font need more. Every time a page is shown (the window opened on it,
 // or the user switched to it) the window calls its load(). The window owns the pages. Given the
-// settings store, it shows above the tabs, in red, why the settings could not be saved
-// (SettingsFileService::saveFailure) while that holds.
+// settings store, it shows above the tabs, in red, why the settings file could not be read
+// (SettingsFileService::readFailure) and why the settings could not be saved
+// (SettingsFileService::saveFailure), each on a line of its own while it holds ("Could not read or save
+// settings: " and the reason when both have the same one).
 class SettingsWindow : public QWidget {
     Q_OBJECT
 
@@ -41,7 +43,8 @@ protected:
 
 private:
     void loadCurrentPage();
-    void showSaveFailure();
+    // The store's read and save failures, in the red line above the tabs.
+    void showFileFailures();
 
     QList<SettingsPage*> m_pages;
     QTabWidget* m_tabs;

@@ -76,7 +76,7 @@ ToolsSettingsTab::ToolsSettingsTab(SecretStore& keychain, SettingsStore& setting
     , m_userKeyField(SettingsFormStyle::textField(u"userKeyField"_s, false, this))
     , m_result(new SettingsResultLabel(this))
     , m_form(new SecretForm(keychain, KeychainItem::toolsWSToken, m_tokenField, m_result, this))
-    , m_saved(new SavedConfirmation(this))
+    , m_saved(new SavedConfirmation(settings, this))
     , m_testButton(new QPushButton(u"Test"_s, this))
     , m_saveButton(new QPushButton(u"Save"_s, this)) {
     setObjectName(u"toolsSettingsTab"_s);

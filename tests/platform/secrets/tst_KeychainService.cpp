@@ -1,7 +1,9 @@
 // The secret store against the session's Secret Service (the harness runs an unlocked
-// gnome-keyring), and the in-memory store the consumers' tests use, held to the same contract.
+// gnome-keyring), and the in-memory store the consumers' tests use, held to the same contract; a
+// secret with a NUL byte stored by other programs.
 #include "support/InMemoryKeychain.h"
 #include "support/LogCapture.h"
+#include "support/OwnKeyringSession.h"
 #include "support/SecretTool.h"
 #include "support/TaskAwait.h"
 #include "support/TestData.h"
@@ -308,6 +310,50 @@ private Q_SLOTS:
         QCOMPARE(error->status(), std::nullopt);
         QCOMPARE(error->description(), QStringLiteral("Failed to encode value for Keychain storage"));
         QCOMPARE(*awaitTask(m_keychain.getValue(name)).value, std::nullopt);
+    }
+
+    // A secret with a NUL byte inside, stored by another program, is unreadable, as bytes that are no
+    // UTF-8 are: none, never the text up to the NUL (which is all libsecret hands QtKeychain), with the
+    // reason in the debug log and no part of the secret anywhere in it. The keyring stays available.
+    // Stored with QtKeychain's attributes (Seahorse, another QtKeychain program), read first through
+    // QtKeychain, and by secret-tool without them, read over D-Bus alone.
+    void secretWithANulByteIsUnreadable_data() {
+        QTest::addColumn<bool>("bySecretTool");
+        QTest::newRow("with QtKeychain's attributes") << false;
+        QTest::newRow("stored by secret-tool") << true;
+    }
+
+    void secretWithANulByteIsUnreadable() {
+        QFETCH(bool, bySecretTool);
+        const QString name = key(QStringLiteral("nul-byte"));
+        const QString before = onHeap(u"pk_81234567");
+        const QString after = onHeap(u"NULTAIL_0417");
+        const QString value = before + QChar(0) + after;
+        QVERIFY(bySecretTool ? SecretTool::store(m_service, name, value)
+                             : OwnKeyringSession::storeFromOutside(m_service, name, value));
+        QCOMPARE(SecretServiceProbe().itemCount(m_service, name), 1);
+        Log::setDebugEnabled(true);
+        lines();
+        KeychainService fresh(m_service);
+        const auto got = awaitTask(fresh.getValue(name));
+        QVERIFY(got.finished && !got.failed());
+        QCOMPARE(*got.value, std::nullopt);
+        QCOMPARE(fresh.access(), SecretStore::Access::available);
+        const QStringList logged = lines();
+        QCOMPARE(
+            logged,
+            QStringList{
+                QStringLiteral("[Keychain] getValue failed for key '%1': 0 (holds a NUL byte)").arg(name)});
+        // Not held either: asked again, the answer is the same.
+        QCOMPARE(*awaitTask(fresh.getValue(name)).value, std::nullopt);
+        for (const QString& line : logged + lines()) {
+            QVERIFY2(!line.contains(before.right(6)) && !line.contains(after.left(6)), qPrintable(line));
+        }
+        // Deleted and stored again without the NUL, the secret reads.
+        QVERIFY(!awaitTask(fresh.deleteValue(name)).failed());
+        QCOMPARE(SecretServiceProbe().itemCount(m_service, name), 0);
+        QVERIFY(!awaitTask(fresh.setValue(before + after, name)).failed());
+        QCOMPARE(*awaitTask(KeychainService(m_service).getValue(name)).value, std::optional(before + after));
     }
 
     // Values the store reads or writes never reach a log line, whoever logs them.

@@ -1,29 +1,49 @@
 // The popover's footer over the root state's silent mode and e-mail forward (real, over fakes): the
-// silent-mode menu and countdown, ending silent mode, e-mail forwarding, and the Dashboard,
-// Settings, Updates and Quit actions.
+// silent-mode menu and countdown, ending silent mode, e-mail forwarding (and n8n's long answer in the
+// popover at its least and its default height), and the Dashboard, Settings, Updates and Quit actions.
 #include "support/AppStateFixture.h"
+#include "support/FakeHttpServer.h"
+#include "support/LayoutProblems.h"
 #include "support/LogCapture.h"
 #include "support/RequireChild.h"
+#include "support/SettleEvents.h"
 #include "support/TaskAwait.h"
+#include "support/TestData.h"
 #include "support/TestMain.h"
 
 #include "core/Formatting.h"
 #include "services/alerts/SilentMode.h"
 #include "services/forwarding/EmailForwarder.h"
 #include "services/forwarding/EmailForwardingError.h"
+#include "services/forwarding/EmailForwardingService.h"
+#include "services/forwarding/EmailSource.h"
 #include "services/forwarding/ForwardingClient.h"
 #include "ui/kit/ProgressIndicator.h"
 #include "ui/menubar/FooterView.h"
+#include "ui/menubar/MenuBarView.h"
+#include "ui/menubar/PopoverWindow.h"
 #include <QCoroTimer>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <memory>
 
 namespace {
 const QDateTime kNoon(QDate(2026, 3, 2), QTime(12, 0));
+
+// An e-mail open in the mail client, with its link on the clipboard.
+class OpenEmail : public EmailSource {
+public:
+    std::optional<QString> getEmailSubject() override { return onHeap(u"Invoice 4411"); }
+    std::optional<QString> getEmailLink() override { return onHeap(u"https://mail.example.com/m/4411"); }
+};
 
 // Forwarding that answers after a short wait with a set address or error.
 class FakeForwarding : public ForwardingClient {
@@ -310,6 +330,106 @@ private Q_SLOTS:
             QCOMPARE(openedUrls.first().second, QStringLiteral("ClickUp Task"));
         }
         forwarder().setService(nullptr);
+    }
+
+    // A forward's outcome in the popover at its least height (300 px) and at its default one, here n8n's
+    // answer for a webhook it has not registered (404, its message and a hint of a few sentences): the
+    // rows of buttons keep their height, the outcome gets the room the popover has left for it (the
+    // content gives its room first) and scrolls where that is less than its text needs, every line
+    // of it reachable; nothing else of the popover is cut or out of place.
+    void forwardOutcomeTakesTheRoomLeftInThePopover_data() {
+        QTest::addColumn<int>("height");
+        QTest::newRow("least height") << 300;
+        QTest::newRow("default height") << 450;
+    }
+
+    void forwardOutcomeTakesTheRoomLeftInThePopover() {
+        QFETCH(int, height);
+        const QString hookPath = QStringLiteral("/webhook/footer-test");
+        const QString notRegistered =
+            QStringLiteral("The requested webhook \"POST footer-test\" is not registered.");
+        const QString hint = QStringLiteral(
+            "The workflow must be active for a production URL to run successfully. You can activate the "
+            "workflow using the toggle in the top-right of the editor. Note that unlike test URL calls, "
+            "production URL calls aren't shown on the canvas (only in the executions list)");
+        const QJsonObject answer{{QStringLiteral("code"), 404},
+                                 {QStringLiteral("message"), notRegistered},
+                                 {QStringLiteral("hint"), hint}};
+        FakeHttpServer server;
+        server.route("HEAD", hookPath, FakeHttpServer::Response::empty(200));
+        server.route(
+            "POST", hookPath,
+            FakeHttpServer::Response::json(QJsonDocument(answer).toJson(QJsonDocument::Compact), 404));
+        QUrl endpoint = server.baseUrl();
+        endpoint.setPath(hookPath);
+        m_fixture->settings.setN8nEndpoint(endpoint.toString());
+        OpenEmail email;
+        EmailForwardingService forwarding(m_fixture->keychain, m_fixture->settings, email);
+        forwarder().setService(&forwarding);
+        const auto unset = qScopeGuard([this] { forwarder().setService(nullptr); });
+        m_fixture->settings.setValue(MenuBarView::popoverHeightKey, double(height));
+        PopoverWindow popover(state(), m_fixture->settings, m_fixture->toasts, m_fixture->panels);
+        popover.showAt(QRect(1000, 0, 24, 24));
+        QVERIFY(QTest::qWaitForWindowExposed(&popover));
+        QCOMPARE(popover.size(), QSize(MenuBarView::popoverWidth, height));
+        const MenuBarView& view = *popover.content();
+        QCOMPARE(view.size(), popover.size());
+        FooterView* footer = view.footerView();
+        const QList<QToolButton*> buttons{requireChild<QToolButton>(footer, "settingsButton"),
+                                          requireChild<QToolButton>(footer, "updatesButton"),
+                                          requireChild<QToolButton>(footer, "quitButton"),
+                                          requireChild<QToolButton>(footer, "emailForwardButton")};
+        const int footerHeight = footer->height();
+
+        QTest::mouseClick(buttons.last(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!footer->isForwardingEmail(), 15000);
+        settleEvents();
+        auto* text = requireChild<QLabel>(footer, "emailForwardResult");
+        QCOMPARE(text->text(),
+                 QStringLiteral("n8n webhook error (HTTP 404): ") + notRegistered + u' ' + hint);
+        QVERIFY(text->isVisible());
+
+        // The buttons keep their height, inside the popover.
+        for (const QToolButton* button : buttons) {
+            QVERIFY2(button->height() >= button->sizeHint().height(),
+                     qPrintable(QStringLiteral("%1: %2 of %3 px")
+                                    .arg(button->objectName())
+                                    .arg(button->height())
+                                    .arg(button->sizeHint().height())));
+            const QRect frame(button->mapTo(&view, QPoint(0, 0)), button->size());
+            QVERIFY2(view.rect().contains(frame), qPrintable(button->objectName()));
+        }
+        auto* area = footer->findChild<QScrollArea*>(QStringLiteral("emailForwardResultArea"));
+        QVERIFY2(area && area->isVisible() && text->parentWidget() == area->viewport(),
+                 "the outcome does not scroll");
+        // The outcome: at least a line, inside the popover, its whole text laid out in the label, which
+        // scrolls where the room left is less than the text needs.
+        const QRect outcome(area->mapTo(&view, QPoint(0, 0)), area->size());
+        QVERIFY(view.rect().contains(outcome));
+        QVERIFY2(area->height() >= text->fontMetrics().lineSpacing(),
+                 qPrintable(QString::number(area->height())));
+        QVERIFY2(text->height() >= text->heightForWidth(text->width()),
+                 qPrintable(
+                     QStringLiteral("%1 < %2").arg(text->height()).arg(text->heightForWidth(text->width()))));
+        QScrollBar* bar = area->verticalScrollBar();
+        if (area->viewport()->height() < text->height()) {
+            QVERIFY(bar->isVisible());
+            QCOMPARE(bar->maximum(), text->height() - area->viewport()->height());
+            // The room came from the content first: it gave all of it.
+            QCOMPARE(view.scrollArea()->height(), 0);
+        } else {
+            // Room enough: the whole text, and no more than it.
+            QVERIFY(!bar->isVisible());
+            QCOMPARE(area->height(), text->height());
+            QVERIFY(footer->height() > footerHeight);
+        }
+        if (height == 300) {
+            QVERIFY2(bar->isVisible(), "the whole answer fits at the least height: not the case looked at");
+        }
+        const QStringList faults = layoutProblems(&view);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        qInfo("outcome %d px high, text %d px, footer %d px", area->height(), text->height(),
+              footer->height());
     }
 
     void versionText() {

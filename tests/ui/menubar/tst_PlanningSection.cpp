@@ -1,10 +1,12 @@
 // The planning tab: weeks in order with their clients and tasks, which weeks and clients are open
 // (also while a search text forces them open), the filter, the ClickUp search results below the
-// weeks, the hint, empty, loading and error states, the rows' names and hours, and starting a
-// timer from a planned task.
+// weeks, the hints (Tools not configured, its token in a locked keyring), empty, loading and error
+// states, the rows' names and hours, and starting a timer from a planned task.
 #include "support/AppStateFixture.h"
+#include "support/FakeSecretStore.h"
 #include "support/PlanningSamples.h"
 #include "support/TaskAwait.h"
+#include "support/TestData.h"
 #include "support/TestMain.h"
 
 #include "ui/kit/DisclosureHeader.h"
@@ -21,6 +23,9 @@
 #include <QLabel>
 
 #include <memory>
+
+Q_DECLARE_METATYPE(SecretStore::Access)
+Q_DECLARE_METATYPE(PlanningSection::ToolsSetup)
 
 namespace {
 // 2 March 2026 is the Monday of week 10.
@@ -271,6 +276,68 @@ private Q_SLOTS:
         state().searchState()->setSearchText(text);
         QCOMPARE(messages(*m_section), lines);
         QVERIFY(!m_section->searchSection());
+    }
+
+    // What the configuration as loaded says of the Tools setup: configured, or why not. Only a token
+    // that could not be read while the address and the user key are set blames the keyring.
+    void toolsSetupOfTheConfiguration_data() {
+        QTest::addColumn<bool>("token");
+        QTest::addColumn<QString>("userKey");
+        QTest::addColumn<SecretStore::Access>("access");
+        QTest::addColumn<PlanningSection::ToolsSetup>("setup");
+        using Setup = PlanningSection::ToolsSetup;
+        using Access = SecretStore::Access;
+        QTest::newRow("configured") << true << "key" << Access::available << Setup::configured;
+        QTest::newRow("configured, the keyring locked since")
+            << true << "key" << Access::locked << Setup::configured;
+        QTest::newRow("no token") << false << "key" << Access::available << Setup::notConfigured;
+        QTest::newRow("no user key, keyring locked") << false << "" << Access::locked << Setup::notConfigured;
+        QTest::newRow("token unread, keyring locked")
+            << false << "key" << Access::locked << Setup::keyringLocked;
+        QTest::newRow("token unread, no keyring")
+            << false << "key" << Access::unavailable << Setup::noKeyring;
+    }
+
+    void toolsSetupOfTheConfiguration() {
+        QFETCH(bool, token);
+        QFETCH(QString, userKey);
+        QFETCH(SecretStore::Access, access);
+        QFETCH(PlanningSection::ToolsSetup, setup);
+        AppConfiguration configuration;
+        configuration.toolsUrl = QStringLiteral("https://tools.example.com/");
+        configuration.userKey = userKey;
+        if (token) {
+            configuration.toolsWSToken = QStringLiteral("ws-token");
+        }
+        QCOMPARE(PlanningSection::toolsSetupOf(configuration, access), setup);
+    }
+
+    // The Tools address and the user key are set, and the keyring is locked (its unlock prompt
+    // cancelled): the planning says that the keyring is locked and what to do, not "Configure Tools";
+    // once the keyring could be read, the planning is back.
+    void keyringLockedIsSaidInsteadOfConfigure() {
+        FakeSecretStore secrets;
+        secrets.answer = FakeSecretStore::Outcome::cancelled;
+        m_fixture->storeToolsSettings();
+        AppState state(m_fixture->clickUp, m_fixture->tools, secrets, m_fixture->settings,
+                       m_fixture->notifications, m_fixture->toasts, m_fixture->panels);
+        PlanningSection section(*state.planningState(), *state.searchState(), state.avatarImages(),
+                                MenuBarView::taskActions(state));
+        MenuBarView::bindPlanningSection(section, state);
+        QVERIFY(awaitTask(state.loadConfiguration()).finished);
+        QCOMPARE(state.keychainAccess(), SecretStore::Access::locked);
+        QCOMPARE(messages(section),
+                 QStringList{QStringLiteral("error: ") + PlanningSection::keyringLockedHint});
+        QVERIFY(PlanningSection::keyringLockedHint.startsWith(
+            QStringLiteral("Keyring Locked. Unlock the keyring ")));
+
+        // The popover opened: the keyring may ask again, and this time it is unlocked.
+        state.setIsPopoverVisible(true);
+        secrets.answer = FakeSecretStore::Outcome::found;
+        secrets.values.insert(QStringLiteral("tools-ws-token"), onHeap(u"ws-token"));
+        QVERIFY(awaitTask(state.loadConfiguration()).finished);
+        QCOMPARE(state.keychainAccess(), SecretStore::Access::available);
+        QCOMPARE(messages(section), QStringList{QStringLiteral("No planning tasks")});
     }
 
     void firstLoadShowsOnlyTheSpinner() {

@@ -3,7 +3,8 @@
 // no-timer hint keeps to one line, and the no-timer box with four entries leaves the planning in view.
 // The activity tab at the popover's 340 px with long texts: a save failure naming a long path wraps
 // inside it and is shown whole, application names take the room beside them (bars still aligned and
-// kept), and the empty and disabled states centre their symbol above their text.
+// kept), and the empty and disabled states centre their symbol above their text. The planning's word
+// on a locked or missing keyring wraps whole at the default size.
 #include "core/SettingsFileService.h"
 #include "support/AppStateFixture.h"
 #include "support/ClickUpSamples.h"
@@ -190,6 +191,39 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 px of text in %2 px")
                                 .arg(label->fontMetrics().horizontalAdvance(PlanningSection::configureHint))
                                 .arg(label->contentsRect().width())));
+    }
+
+    // The Tools token is in a keyring that is locked (or there is none): the planning says so, whole at
+    // the popover's default size, on the lines it needs.
+    void keyringHintsFit_data() {
+        QTest::addColumn<int>("setup");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("keyring locked")
+            << int(PlanningSection::ToolsSetup::keyringLocked) << PlanningSection::keyringLockedHint;
+        QTest::newRow("no keyring") << int(PlanningSection::ToolsSetup::noKeyring)
+                                    << PlanningSection::noKeyringHint;
+    }
+
+    void keyringHintsFit() {
+        QFETCH(int, setup);
+        QFETCH(QString, hint);
+        showPopover();
+        m_view->planningSection()->setToolsSetup(PlanningSection::ToolsSetup(setup));
+        settleEvents();
+        const SectionMessage* shown = nullptr;
+        for (const SectionMessage* message : m_view->findChildren<SectionMessage*>()) {
+            if (message->text() == hint) {
+                shown = message;
+            }
+        }
+        QVERIFY(shown && shown->isVisible());
+        const auto* label = shown->findChild<QLabel*>(QStringLiteral("messageText"));
+        QVERIFY(label);
+        QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+                 qPrintable(QStringLiteral("%1 px of text in %2 px")
+                                .arg(label->heightForWidth(label->width()))
+                                .arg(label->height())));
+        QCOMPARE(layoutProblems(m_view->planningSection()), QStringList());
     }
 
     // No timer, four entries: the hint fits on one line, and the planning's title is in view

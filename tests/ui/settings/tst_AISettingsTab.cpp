@@ -1,6 +1,7 @@
 // The AI tab against a loopback OpenAI server and an in-memory secret store: what it loads, Save and
 // Test with what they store and send, the test results, a key the secret store refuses, and OpenAI's
-// long quota message (with its address) kept inside the settings window at its opening size.
+// long quota message (with its address) kept inside the settings window at its opening size, and a
+// Save the settings store can keep for the session alone.
 #include "support/FakeHttpServer.h"
 #include "support/InMemoryKeychain.h"
 #include "support/LayoutProblems.h"
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void runningTestShowsProgressOnly();
     void longMessagesStayInTheWindow_data();
     void longMessagesStayInTheWindow();
+    void aSaveKeptForTheSessionAloneSaysSo();
 };
 
 void AISettingsTabTest::emptyStore() {
@@ -234,6 +236,22 @@ void AISettingsTabTest::runningTestShowsProgressOnly() {
     QVERIFY(done.wait(10000));
     QVERIFY(!rig.tab->findChild<QWidget*>(QStringLiteral("testProgress"))->isVisibleTo(rig.tab.get()));
     QCOMPARE(rig.result()->message(), QStringLiteral("Connection successful!"));
+}
+
+// The settings file cannot be written (a link to /dev/null in its place): Save keeps the model for the
+// session alone and says so where "Saved" stands, whole in the settings window at its opening size.
+void AISettingsTabTest::aSaveKeptForTheSessionAloneSaysSo() {
+    Rig rig;
+    rig.settings.linkToNullDevice();
+    const std::shared_ptr<SettingsWindow> window = rig.showInWindow(&rig.settings);
+    QVERIFY(!QTest::currentTestFailed());
+    rig.load();
+    rig.keyField()->setText(onHeap(u"sk-kept"));
+    rig.picker()->setCurrentIndex(0);
+    rig.press(QStringLiteral("saveButton"), &AISettingsTab::saveFinished);
+    QCOMPARE(rig.settings.openAIModel(), QStringLiteral("gpt-4o"));
+    const QStringList faults = keptForTheSessionNotSaid(*window, *rig.confirmation(), rig.settings);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 PENDLOW_TEST_MAIN(AISettingsTabTest)

@@ -1,14 +1,15 @@
 // The ClickUp page against a loopback ClickUp and the session's real secret store: what it shows
 // from an empty and a filled store, the Save sequence (token trimmed, an empty token field keeping
 // the stored token, the team id as typed, the reload and the refresh that reach ClickUp with the new
-// token, "Saved" for two seconds, no second save while one runs), and a failing secret write, which
-// is shown and stops the save.
+// token, "Saved" for two seconds, no second save while one runs), a failing secret write, which is
+// shown and stops the save, and a Save the settings store can keep for the session alone.
 #include "support/FakeClickUpServer.h"
 #include "support/FakeFloatingAlertService.h"
 #include "support/FakeNotificationService.h"
 #include "support/FakeToastAlertService.h"
 #include "support/FakeToolsAPI.h"
 #include "support/InMemoryKeychain.h"
+#include "support/SettingsPageWindow.h"
 #include "support/TaskAwait.h"
 #include "support/TestData.h"
 #include "support/TestMain.h"
@@ -21,6 +22,7 @@
 #include "ui/settings/ClickUpSettingsTab.h"
 #include "ui/settings/SavedConfirmation.h"
 #include "ui/settings/SettingsResultLabel.h"
+#include "ui/settings/SettingsWindow.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -164,6 +166,23 @@ private Q_SLOTS:
         QVERIFY(rig.result()->message().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(rig.saved()->isHidden(),
                                  SavedConfirmation::durationMs + testsupport::hangMs);
+    }
+
+    // The settings file cannot be written (a link to /dev/null in its place): Save keeps the team id for
+    // the session alone and says so where "Saved" stands, whole in the settings window at its opening
+    // size, while the red line above the tabs says why.
+    void aSaveKeptForTheSessionAloneSaysSo() {
+        Rig rig(*m_keychain);
+        rig.settings.linkToNullDevice();
+        const std::shared_ptr<SettingsWindow> window = showPageInSettingsWindow(&rig.tab, &rig.settings);
+        QVERIFY(!QTest::currentTestFailed());
+        rig.load();
+        rig.field("apiTokenField")->setText(onHeap(u"pk_kept_token"));
+        rig.field("teamIdField")->setText(onHeap(u"778"));
+        rig.save();
+        QCOMPARE(rig.settings.teamId(), QStringLiteral("778"));
+        const QStringList faults = keptForTheSessionNotSaid(*window, *rig.saved(), rig.settings);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
     void emptyFieldsKeepTheStoredTokenAndStoreAnEmptyTeamId() {

@@ -1,6 +1,7 @@
 // The n8n tab against a loopback webhook (plain and with a self-signed certificate) and an in-memory
 // secret store: what it loads, Save and Test with what they store and send, each test outcome, a key
-// the secret store refuses, and trusting a certificate after a test failed on it.
+// the secret store refuses, trusting a certificate after a test failed on it, and a Save the settings
+// store can keep for the session alone.
 #include "support/FakeHttpServer.h"
 #include "support/InMemoryKeychain.h"
 #include "support/SecretFormPageRig.h"
@@ -18,6 +19,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -91,6 +93,7 @@ private Q_SLOTS:
     void anotherAddressWithdrawsTheTrustOffer();
     void n8nAnswersShowWhole_data();
     void n8nAnswersShowWhole();
+    void aSaveKeptForTheSessionAloneSaysSo();
 };
 
 void N8NSettingsTabTest::emptyStoreAndLoading() {
@@ -386,6 +389,35 @@ void N8NSettingsTabTest::n8nAnswersShowWhole() {
     QCOMPARE(rig.result()->message(), message);
     QVERIFY(!rig.result()->isSuccess());
     QCOMPARE(rig.resultNotWhole(*window, message), QStringList());
+}
+
+// The settings file cannot be written (a link to /dev/null in its place): Save keeps the address for the
+// session alone and says so where "Saved" stands, not in green, whole in the settings window at its
+// opening size, while the red line above the tabs says why. Once the file takes the address, "Saved".
+void N8NSettingsTabTest::aSaveKeptForTheSessionAloneSaysSo() {
+    Rig rig;
+    rig.settings.linkToNullDevice();
+    const std::shared_ptr<SettingsWindow> window = rig.showInWindow(&rig.settings);
+    QVERIFY(!QTest::currentTestFailed());
+    rig.load();
+    const QString kept = onHeap(u"https://n8n.example.com/webhook/kept");
+    rig.field(QStringLiteral("endpointField"))->setText(kept);
+    rig.press(QStringLiteral("saveButton"), &N8NSettingsTab::saveFinished);
+    QCOMPARE(rig.settings.n8nEndpoint(), kept);
+    QVERIFY(rig.result()->message().isEmpty());
+    const QStringList keptFaults = keptForTheSessionNotSaid(*window, *rig.confirmation(), rig.settings);
+    QVERIFY2(keptFaults.isEmpty(), qPrintable(keptFaults.join(u'\n')));
+
+    QVERIFY(QFile::remove(rig.settings.fileName()));
+    const QString saved = onHeap(u"https://n8n.example.com/webhook/saved");
+    rig.field(QStringLiteral("endpointField"))->setText(saved);
+    rig.press(QStringLiteral("saveButton"), &N8NSettingsTab::saveFinished);
+    QCOMPARE(rig.settings.saveFailure(), std::nullopt);
+    const QStringList savedFaults =
+        confirmationNotWhole(*window, *rig.confirmation(), SavedConfirmation::savedText);
+    QVERIFY2(savedFaults.isEmpty(), qPrintable(savedFaults.join(u'\n')));
+    QVERIFY(rig.confirmation()->isSaved());
+    QCOMPARE(fileFailureShown(*window), QString());
 }
 
 PENDLOW_TEST_MAIN(N8NSettingsTabTest)

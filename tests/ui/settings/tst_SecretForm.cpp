@@ -4,6 +4,7 @@
 #include "support/InMemoryKeychain.h"
 #include "support/TestData.h"
 #include "support/TestMain.h"
+#include "support/TestSettings.h"
 
 #include "ui/settings/SavedConfirmation.h"
 #include "ui/settings/SecretForm.h"
@@ -45,7 +46,7 @@ struct Page {
         : widget(std::make_unique<QWidget>())
         , field(new QLineEdit(widget.get()))
         , result(new SettingsResultLabel(widget.get()))
-        , saved(new SavedConfirmation(widget.get()))
+        , saved(new SavedConfirmation(settings, widget.get()))
         , save(new QPushButton(widget.get()))
         , test(new QPushButton(widget.get()))
         , form(new SecretForm(keychain, onHeap(u"test-secret"), field, result, widget.get())) {
@@ -61,6 +62,7 @@ struct Page {
             save, saved, test);
     }
 
+    TestSettings settings;
     std::unique_ptr<QWidget> widget;
     QLineEdit* field;
     SettingsResultLabel* result;

@@ -1,8 +1,9 @@
 // The settings window: one fixed 500 x 500 window of the pages given, in their order; a page loads
 // each time it is shown; opened again the window comes back, never a second one. The application
-// builds it on first use with its pages and the popover footer's Settings opens it. The About page's
-// texts.
+// builds it on first use with its pages and the popover footer's Settings opens it. What the settings
+// file's failures (not written, not readable) say above the tabs. The About page's texts.
 #include "support/AppRig.h"
+#include "support/LayoutProblems.h"
 #include "support/TestMain.h"
 
 #include "app/PendlowApp.h"
@@ -25,6 +26,8 @@
 #include <QToolButton>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 // A page that counts its loads.
@@ -122,6 +125,33 @@ private Q_SLOTS:
         QCOMPARE(settings.teamId(), QStringLiteral("team-7"));
         SettingsWindow later({new CountingPage(QStringLiteral("Only"))}, &settings);
         QCOMPARE(failureShown(later), said);
+    }
+
+    // A settings file that cannot be read (here a FIFO in its place) is said above the tabs from the
+    // start, before anything is written, with the reason, whole in the window at its opening size. A
+    // write then refused for the same reason says both in one line.
+    void readFailureIsShownFromTheStart() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Pendlow.conf"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        SettingsFileService settings(path);
+        const auto failureShown = [](const SettingsWindow& window) {
+            return window.findChild<SettingsResultLabel*>(QStringLiteral("saveFailure"))->message();
+        };
+        SettingsWindow window({new CountingPage(QStringLiteral("Only"))}, &settings);
+        window.present();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), QSize(500, 500));
+        QCOMPARE(failureShown(window),
+                 QStringLiteral("Could not read settings: %1 is not a regular file").arg(path));
+        const QStringList atStart = layoutProblems(&window);
+        QVERIFY2(atStart.isEmpty(), qPrintable(atStart.join(u'\n')));
+
+        settings.setTeamId(QString::fromUtf8(QByteArray("team-7")));
+        QCOMPARE(failureShown(window),
+                 QStringLiteral("Could not read or save settings: %1 is not a regular file").arg(path));
+        const QStringList afterTheWrite = layoutProblems(&window);
+        QVERIFY2(afterTheWrite.isEmpty(), qPrintable(afterTheWrite.join(u'\n')));
     }
 
     void openedAgainItComesBackNotTwice() {

@@ -1,13 +1,15 @@
 // The Timesheet page against a loopback Tools server (web service and sign-in API) and the
 // session's real secret store: what it shows from an empty store, Test with what the fields hold
-// (success and each kind of failure), the Save sequence, a failing secret write, the session texts,
-// the sign-in check, a sign-in through the coordinator (success, cancelled, failed) and the sign-out.
+// (success and each kind of failure), the Save sequence, a Save the settings store can keep for the
+// session alone, a failing secret write, the session texts, the sign-in check, a sign-in through the
+// coordinator (success, cancelled, failed) and the sign-out.
 #include "support/FakeClickUpAPI.h"
 #include "support/FakeFloatingAlertService.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakeNotificationService.h"
 #include "support/FakeToastAlertService.h"
 #include "support/InMemoryKeychain.h"
+#include "support/SettingsPageWindow.h"
 #include "support/TaskAwait.h"
 #include "support/TestData.h"
 #include "support/TestMain.h"
@@ -25,6 +27,7 @@
 #include "services/tools/ToolsLoginCoordinator.h"
 #include "ui/settings/SavedConfirmation.h"
 #include "ui/settings/SettingsResultLabel.h"
+#include "ui/settings/SettingsWindow.h"
 #include "ui/settings/ToolsSettingsTab.h"
 
 #include <QCoreApplication>
@@ -296,6 +299,22 @@ private Q_SLOTS:
         const QUrlQuery form = rig.server.requests("POST", servicePath).constFirst().formBody();
         QCOMPARE(form.queryItemValue(QStringLiteral("wstoken")), QStringLiteral("ws-new"));
         QCOMPARE(form.queryItemValue(QStringLiteral("userkey")), QStringLiteral("key-new"));
+    }
+
+    // The settings file cannot be written (a link to /dev/null in its place): Save keeps the address and
+    // the user key for the session alone and says so where "Saved" stands, whole in the settings window
+    // at its opening size, while the red line above the tabs says why.
+    void aSaveKeptForTheSessionAloneSaysSo() {
+        Rig rig(*m_keychain);
+        rig.settings.linkToNullDevice();
+        const std::shared_ptr<SettingsWindow> window = showPageInSettingsWindow(&rig.tab, &rig.settings);
+        QVERIFY(!QTest::currentTestFailed());
+        rig.load();
+        rig.fill(rig.toolsUrl(), onHeap(u"ws-kept"), onHeap(u"key-kept"));
+        rig.press("saveButton", &ToolsSettingsTab::saveFinished);
+        QCOMPARE(rig.settings.userKey(), QStringLiteral("key-kept"));
+        const QStringList faults = keptForTheSessionNotSaid(*window, *rig.saved(), rig.settings);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
     void saveWithAnEmptyTokenKeepsTheStoredOne() {
