@@ -5,16 +5,17 @@
 //                      [--kill-after-timeout]
 // The request is SIGTERM, or with --click a press and release of mouse button 1 at that point of the
 // X display through XTest (a real click, as on a Quit button). A gate first waits for a moment to quit
-// at, so that the request falls inside a read of a file:
-//   --after-open <file> <fresh copy>: puts the copy's bytes in place of the file (written under another
-//     name in its folder and renamed over it, as a browser rewrites its session file), then waits until
-//     some process opens the file (inotify IN_OPEN on its folder, for its name);
-//   --fifo-in-place-of <file>: renames a new FIFO over the file and opens it for writing, which returns
-//     once a reader opened it; the reader then waits for bytes that never come while this tool runs.
+// at, so that the request falls inside a read of a file; the moment is the file's opening, which
+// inotify reports (IN_OPEN on its folder, for its name):
+//   --after-open <file> <fresh copy>: puts the copy's bytes in place of the file first (written under
+//     another name in its folder and renamed over it, as a browser rewrites its session file);
+//   --fifo-in-place-of <file>: renames a new FIFO over the file first, which this tool holds open for
+//     writing and never writes: the reader's read waits for as long as the process lives.
 // Prints "<milliseconds>" with three decimals; exits 0 when the process ended within the timeout
 // (default 5 s), 3 when it did not (printing "timeout"; with --kill-after-timeout the process is then
-// killed, SIGKILL, and waited for before a FIFO of the gate lets its reader go), 1 when the gate did not
-// open within its own timeout (default 30 s) or something failed, 2 on a wrong command line.
+// killed, SIGKILL, and waited for before a FIFO of the gate lets its reader go), 4 when the process
+// ended before the quit was asked (printing "ended before the quit"), 1 when the gate did not open
+// within its own timeout (default 30 s) or something failed, 2 on a wrong command line.
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -121,51 +122,59 @@ bool replaceWithCopy(const std::string& file, const std::string& copy) {
     return written && ::rename(temporary.c_str(), file.c_str()) == 0;
 }
 
-// Rewrites the file, then waits until it is opened; false when it was not within the timeout.
-bool waitForOpen(const Options& options) {
-    const int notify = ::inotify_init1(IN_CLOEXEC);
-    if (notify < 0 || ::inotify_add_watch(notify, folderOf(options.openedFile).c_str(), IN_OPEN) < 0 ||
-        !replaceWithCopy(options.openedFile, options.freshCopy)) {
-        return false;
-    }
-    const std::string name = nameOf(options.openedFile);
-    const double end = nowMilliseconds() + options.gateTimeoutMs;
+// How a gate ended.
+enum class Gate { opened, processEnded, timedOut, failed };
+
+// Waits until the file of the watch (an inotify descriptor watching its folder for IN_OPEN) is opened,
+// or the process ends.
+Gate waitForOpen(int notify, const std::string& file, int pidfd, int timeoutMs) {
+    const std::string name = nameOf(file);
+    const double end = nowMilliseconds() + timeoutMs;
     alignas(inotify_event) char events[4096];
-    for (double left = options.gateTimeoutMs; left > 0; left = end - nowMilliseconds()) {
-        pollfd readable{notify, POLLIN, 0};
-        if (::poll(&readable, 1, int(left)) <= 0) {
+    for (double left = timeoutMs; left > 0; left = end - nowMilliseconds()) {
+        pollfd ready[2] = {{notify, POLLIN, 0}, {pidfd, POLLIN, 0}};
+        if (::poll(ready, 2, int(left)) <= 0) {
             continue;
+        }
+        if (ready[1].revents != 0) {
+            return Gate::processEnded;
         }
         const ssize_t size = ::read(notify, events, sizeof events);
         for (ssize_t at = 0; at < size;) {
             const auto* event = reinterpret_cast<const inotify_event*>(events + at);
             if (event->len > 0 && name == event->name) {
-                ::close(notify);
-                return true;
+                return Gate::opened;
             }
             at += ssize_t(sizeof(inotify_event) + event->len);
         }
     }
-    ::close(notify);
-    return false;
+    return Gate::timedOut;
 }
 
-// Puts a FIFO in place of the file and opens it for writing; the descriptor (or -1 when no reader
-// came within the timeout: an alarm breaks the blocking open). The descriptor stays open.
-int holdFifo(const Options& options) {
-    const std::string temporary = options.fifoFile + ".pendlow-bench-fifo";
-    ::unlink(temporary.c_str());
-    if (::mkfifo(temporary.c_str(), 0600) != 0 ||
-        ::rename(temporary.c_str(), options.fifoFile.c_str()) != 0) {
-        return -1;
+// The gate of the options: the file put in place (a fresh copy, or a FIFO), then its opening awaited.
+// fifo is set to the FIFO's descriptor, open for reading and writing: with a writer present, a reader's
+// open returns at once (and is reported) and its read waits for bytes that never come.
+Gate passGate(const Options& options, int pidfd, int& fifo) {
+    const std::string& file = options.openedFile.empty() ? options.fifoFile : options.openedFile;
+    const int notify = ::inotify_init1(IN_CLOEXEC);
+    if (notify < 0) {
+        return Gate::failed;
     }
-    struct sigaction alarm {};
-    alarm.sa_handler = [](int) {};
-    ::sigaction(SIGALRM, &alarm, nullptr); // no SA_RESTART: the open ends with EINTR
-    ::alarm(unsigned((options.gateTimeoutMs + 999) / 1000));
-    const int fd = ::open(options.fifoFile.c_str(), O_WRONLY | O_CLOEXEC);
-    ::alarm(0);
-    return fd;
+    bool placed = false;
+    if (!options.openedFile.empty()) {
+        placed = ::inotify_add_watch(notify, folderOf(file).c_str(), IN_OPEN) >= 0 &&
+                 replaceWithCopy(file, options.freshCopy);
+    } else {
+        const std::string temporary = file + ".pendlow-bench-fifo";
+        ::unlink(temporary.c_str());
+        placed = ::mkfifo(temporary.c_str(), 0600) == 0 &&
+                 (fifo = ::open(temporary.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) >= 0 &&
+                 ::inotify_add_watch(notify, folderOf(file).c_str(), IN_OPEN) >= 0 &&
+                 ::rename(temporary.c_str(), file.c_str()) == 0;
+    }
+    const Gate gate = placed ? waitForOpen(notify, file, pidfd, options.gateTimeoutMs) : Gate::failed;
+    ::close(notify);
+    return gate;
 }
 
 // Presses and releases button 1 at the point; the time just before the press, or a negative number.
@@ -195,14 +204,23 @@ int main(int argc, char** argv) {
     }
     const int pidfd = int(::syscall(SYS_pidfd_open, options.pid, 0));
     if (pidfd < 0) {
-        return fail("no such process");
+        std::printf("ended before the quit\n");
+        return 4;
     }
-    if (!options.openedFile.empty() && !waitForOpen(options)) {
-        return fail("the file was not opened after its rewrite");
-    }
-    const int fifo = options.fifoFile.empty() ? -1 : holdFifo(options);
-    if (!options.fifoFile.empty() && fifo < 0) {
-        return fail("no reader opened the FIFO");
+    int fifo = -1;
+    if (!options.openedFile.empty() || !options.fifoFile.empty()) {
+        switch (passGate(options, pidfd, fifo)) {
+        case Gate::opened:
+            break;
+        case Gate::processEnded:
+            std::printf("ended before the quit\n");
+            return 4;
+        case Gate::timedOut:
+            errno = ETIMEDOUT;
+            return fail("the file was not opened");
+        case Gate::failed:
+            return fail("cannot put the file in place");
+        }
     }
     double start = 0;
     if (options.click) {
