@@ -8,8 +8,8 @@
 # The pairing: each instance has an X display of its own (Xvfb, with its own XEmbed tray, trayer), on
 # which one window stays in front (tests/support/tools/pendlow_test_window: it sets _NET_ACTIVE_WINDOW),
 # and folders of its own (settings, data, runtime, home). Both have the same Chromium profile, made from
-# the real Chromium 156 session files of /work/shared/fixtures/chromium-156 (PENDLOW_CHROMIUM_FIXTURES
-# names another copy): the front window of class "chromium"/"Chromium" stands at 0,0, 200 x 100, where
+# the real Chromium 156 session files the tests use (tests/platform/browsers/fixtures, see its README;
+# PENDLOW_CHROMIUM_FIXTURES names another folder of them): the front window of class "chromium"/"Chromium" stands at 0,0, 200 x 100, where
 # no window of those files stands, and its title names no page, so the capture finds no address and the
 # capture service waits for the browser to rewrite its files. The other display's window is of class
 # "xterm"/"XTerm". Both instances start together and are measured together: what the start costs, the
@@ -29,7 +29,7 @@ set -euo pipefail
 build_dir=$(cd "$1" && pwd)
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")/.." && pwd)
-fixtures=${PENDLOW_CHROMIUM_FIXTURES:-/work/shared/fixtures/chromium-156}
+fixtures=${PENDLOW_CHROMIUM_FIXTURES:-$here/tests/platform/browsers/fixtures}
 target=1.2
 # shellcheck source=../scripts/loopback-session.sh
 source "$here/scripts/loopback-session.sh"
