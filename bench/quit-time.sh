@@ -219,7 +219,8 @@ situation() {
     fi
     local unended
     unended=$(printf '%s\n' "${times[@]}" | grep -c '^>' || true)
-    [ "$unended" -gt 0 ] && note="$unended not ended within ${bound} s (then killed)"
+    [ "$over" -gt "$unended" ] && note="$((over - unended)) over 1 s"
+    [ "$unended" -gt 0 ] && note="${note:+$note; }$unended not ended within ${bound} s (then killed)"
     [ "$ended" -gt 0 ] && note="${note:+$note; }$ended of $runs ended (crashed) before the quit"
     rows+=("$(printf '%-78s %9s %9s %9s  %6s  %-8s %-7s load %s–%s  %s' "$label" "$low" "$middle" "$high" \
         "$((quits - unsaved))/$quits" "≤ $target_ms" "$verdict" "$at_load" "$(load)" "$note")")
