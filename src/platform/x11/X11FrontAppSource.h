@@ -3,6 +3,7 @@
 #include "platform/x11/FrontAppSource.h"
 #include "platform/x11/X11Properties.h"
 #include "platform/x11/X11ServerTime.h"
+#include "platform/x11/X11WindowTitle.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -17,8 +18,8 @@
 // _GTK_APPLICATION_ID, matched to a desktop file for the name. Every reply is followed by taking the
 // events libxcb queued meanwhile, so no switch waits for an unrelated wake-up; observing selects the
 // events before it reads the window in front, so no switch falls between the two. Each activation
-// carries the server's time of its event, turned into the Clock's time (X11ServerTime). Titles come
-// from _NET_WM_NAME (UTF-8), else WM_NAME. Windows of this process and of the pendlow-web helper it
+// carries the server's time of its event, turned into the Clock's time (X11ServerTime). Titles follow
+// X11WindowTitle's rule. Windows of this process and of the pendlow-web helper it
 // started are this application's, except the glances (any window type other than normal or dialog:
 // the popover, the toasts, the floating panel), which are not reported; nor are windows that are gone
 // and windows without any name. Without a display it reports nothing and reads no titles.
@@ -27,7 +28,7 @@ class X11FrontAppSource : public FrontAppSource {
 
 public:
     // Titles longer than this many bytes are cut.
-    static constexpr quint32 maximumTitleBytes = 64 * 1024;
+    static constexpr quint32 maximumTitleBytes = X11WindowTitle::maximumBytes;
 
     explicit X11FrontAppSource(QObject* parent = nullptr);
     ~X11FrontAppSource() override;
