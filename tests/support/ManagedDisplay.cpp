@@ -113,6 +113,30 @@ xcb_window_t ManagedDisplay::window(const QByteArray& windowClass, quint32 pid, 
     return id;
 }
 
+xcb_timestamp_t ManagedDisplay::changeProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                               const QByteArray& bytes) {
+    // The test's own selection on the window: its events come to this connection alone.
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &mask);
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, property, type, 8,
+                        uint32_t(bytes.size()), bytes.constData());
+    xcb_flush(m_connection);
+    while (xcb_generic_event_t* event = xcb_wait_for_event(m_connection)) {
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        const bool isPropertyNotify = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+        if (isPropertyNotify && notify->atom == m_activeAtom && !m_firstChangeSinceRequest) {
+            m_firstChangeSinceRequest = notify->time;
+        }
+        const bool ours = isPropertyNotify && notify->window == window && notify->atom == property;
+        const xcb_timestamp_t time = notify->time;
+        std::free(event);
+        if (ours) {
+            return time;
+        }
+    }
+    return XCB_CURRENT_TIME; // the connection broke
+}
+
 void ManagedDisplay::requestActivation(xcb_window_t window) {
     takeEvents();
     m_firstChangeSinceRequest.reset();

@@ -34,6 +34,9 @@ public:
     // titled "Document - <class>".
     xcb_window_t window(const QByteArray& windowClass, quint32 pid,
                         const char* type = "_NET_WM_WINDOW_TYPE_NORMAL");
+    // Replaces a property of the window (8-bit items) and answers the server's time of the change.
+    xcb_timestamp_t changeProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                   const QByteArray& bytes);
 
     // Asks the window manager to activate the window, as a pager or a task bar does.
     void requestActivation(xcb_window_t window);
