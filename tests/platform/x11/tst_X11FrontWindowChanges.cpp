@@ -36,11 +36,13 @@ class X11FrontWindowChanges : public QObject {
     }
 
     // The windows told in front, without the moments of none that openbox passes through when the
-    // focus leaves a window before the next one has it.
+    // focus leaves a window before the next one has it (so without a window told again after none:
+    // openbox may do that on the way to a glance and back). The glances alone are another test's.
     static QList<quint32> windowsTold(const QSignalSpy& changed) {
         QList<quint32> windows;
         for (const QList<QVariant>& arguments : changed) {
-            if (const auto window = arguments.at(0).value<quint32>(); window != 0) {
+            const auto window = arguments.at(0).value<quint32>();
+            if (window != 0 && (windows.isEmpty() || windows.last() != window)) {
                 windows << window;
             }
         }
