@@ -42,10 +42,12 @@ Q_SIGNALS:
     // While observing: another window came to the front, of this application or another (a switch
     // between two windows of one browser too, which is no activated()). windowId is the window now in
     // front, as FrontWindow::windowId names it; 0 when none is (no active window, or the one named is
-    // gone; some window managers, openbox among them, pass through none on a switch: 0, then the next
-    // window). The glances are no such change: the window behind them stays in front, and coming back
-    // from a glance to it is none either. Never the same windowId twice in a row; a switch there and
-    // back faster than the source reads it may not be seen at all. Where one change also brings
+    // gone). Some window managers, openbox among them, pass through none on a switch, also on the way
+    // to a glance and back: then 0 may come before the next window (or before the same one again),
+    // unless the next change had arrived when the source read none. The glances are no change: the
+    // window behind them stays in front, and coming back from a glance to it is none either. Never the
+    // same windowId twice in a row; a switch there and back faster than the source reads it may not
+    // be seen at all. Where one change also brings
     // another application, activated() comes first. Costs no X round trip beyond reading the switch:
     // a consumer waiting for a window to leave the front waits on this, not on a timer.
     void frontWindowChanged(quint32 windowId);
