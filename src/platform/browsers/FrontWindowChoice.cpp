@@ -34,14 +34,17 @@ bool FrontWindowChoice::boundsFit(const QRect& bounds, const WindowGeometry& geo
     const std::array<Place, 3> places = {client, client.grownBy(geometry.frame, 1),
                                          client.grownBy(geometry.clientShadow, -1)};
     const Place written = Place::of(bounds);
-    return std::any_of(scales.cbegin(), scales.cend(), [&](double scale) {
-        const auto near = [&](qint64 value, qint64 Place::*part) {
-            return std::any_of(places.cbegin(), places.cend(), [&](const Place& place) {
-                return std::abs(double(place.*part) - double(value) * scale) <= placeSlack * scale;
-            });
+    // All four values against one place at a time: a position taken from one place and a size from
+    // another (the client's top with the frame's height) is no place the window stands in.
+    const auto fitsAt = [&](const Place& place, double scale) {
+        const auto near = [&](qint64 Place::*part) {
+            return std::abs(double(place.*part) - double(written.*part) * scale) <= placeSlack * scale;
         };
-        return near(written.x, &Place::x) && near(written.y, &Place::y) &&
-               near(written.width, &Place::width) && near(written.height, &Place::height);
+        return near(&Place::x) && near(&Place::y) && near(&Place::width) && near(&Place::height);
+    };
+    return std::any_of(scales.cbegin(), scales.cend(), [&](double scale) {
+        return std::any_of(places.cbegin(), places.cend(),
+                           [&](const Place& place) { return fitsAt(place, scale); });
     });
 }
 

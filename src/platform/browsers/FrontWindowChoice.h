@@ -11,9 +11,10 @@
 #include <utility>
 
 // Which of the windows a browser's session file knows is the X window in front, by where they stand:
-// those whose place fits the X window, and the one chosen among them. A window fits by its bounds
-// (the client window, the client with the window manager's frame, the client less the shadows the
-// browser draws; at one of the usual screen scales), a maximized or full-screen window by that state
+// those whose place fits the X window, and the one chosen among them. A window fits by its bounds when
+// all four values (x, y, width, height) lie within two pixels of one place the X window stands in (the
+// client window, the client with the window manager's frame, the client less the shadows the browser
+// draws) at one of the usual screen scales, a maximized or full-screen window by that state
 // (its bounds are where it goes back to). Where several fit, the window the file marks as the front
 // one, but only when the file was written after the window came to the front (browsers write a
 // switch late); otherwise none: never another window's.
@@ -32,7 +33,8 @@ public:
 
     // Whether a window so placed may be the X window.
     static bool fits(const SessionWindowPlace& place, const WindowGeometry& geometry);
-    // Whether bounds the browser wrote describe the X window (any values: computed in 64 bits).
+    // Whether bounds the browser wrote describe the X window: the client, the framed or the unshadowed
+    // place, all four values against that one place (any values: computed in 64 bits).
     static bool boundsFit(const QRect& bounds, const WindowGeometry& geometry);
     // Whether the file, written then, already says which window came to the front at frontSince.
     static bool markWritten(const QDateTime& modified, const QDateTime& frontSince);

@@ -9,7 +9,7 @@ struct ClientWindow {
     std::uint32_t id = 0;
     QString instanceName; // first part of WM_CLASS
     QString className;    // second part of WM_CLASS
-    QString title;        // _NET_WM_NAME, else WM_NAME
+    QString title;        // X11WindowTitle's; empty when the window has none
 
     bool operator==(const ClientWindow&) const = default;
 };

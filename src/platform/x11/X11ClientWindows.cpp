@@ -1,10 +1,11 @@
 #include "platform/x11/X11ClientWindows.h"
 
 #include "platform/x11/X11Properties.h"
+#include "platform/x11/X11WindowTitle.h"
 #include "platform/x11/X11Windows.h"
 
 namespace {
-// Longest property read: enough for thousands of windows or a long title.
+// Longest list read: enough for thousands of windows.
 constexpr quint32 maxBytes = 65536;
 
 QList<xcb_window_t> windowList(const X11Properties& properties, xcb_window_t root, xcb_atom_t name) {
@@ -32,8 +33,6 @@ QList<ClientWindow> X11ClientWindows::read(X11Properties& properties) {
     if (ids.isEmpty()) {
         ids = windowList(properties, root, properties.atom("_NET_CLIENT_LIST"));
     }
-    const xcb_atom_t netWmName = properties.atom("_NET_WM_NAME");
-    const xcb_atom_t utf8String = properties.atom("UTF8_STRING");
     for (const xcb_window_t id : ids) {
         const std::optional<X11Properties::Value> wmClass =
             properties.read(id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, maxBytes);
@@ -46,12 +45,7 @@ QList<ClientWindow> X11ClientWindows::read(X11Properties& properties) {
         const QList<QByteArray> parts = wmClass->bytes.split('\0');
         window.instanceName = QString::fromLocal8Bit(parts.value(0));
         window.className = QString::fromLocal8Bit(parts.value(1));
-        if (const auto name = properties.read(id, netWmName, utf8String, maxBytes)) {
-            window.title = QString::fromUtf8(name->bytes);
-        } else if (const auto legacy =
-                       properties.read(id, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, maxBytes)) {
-            window.title = QString::fromLatin1(legacy->bytes);
-        }
+        window.title = X11WindowTitle::read(properties, id).value_or(QString());
         result.append(window);
     }
     return result;

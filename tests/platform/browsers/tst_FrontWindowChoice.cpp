@@ -1,6 +1,7 @@
 // The choice of a browser's window in front by where it stands: the fit of the bounds a session file
-// holds to the X window (client, client with frame, client less shadow, at a screen scale), computed
-// without overflow for any values, and the choice among several fitting windows.
+// holds to the X window (all four values against one of client, client with frame, client less shadow,
+// at a screen scale), computed without overflow for any values, and the choice among several fitting
+// windows.
 #include "support/TestMain.h"
 
 #include "platform/browsers/FrontWindowChoice.h"
@@ -35,6 +36,40 @@ private Q_SLOTS:
         QTest::newRow("the client less its shadow")
             << QRect(30, 57, 905, 993) << client << QMargins() << QMargins(20, 20, 20, 20) << true;
         QTest::newRow("at scale 2") << QRect(5, 18, 472, 516) << client << QMargins() << QMargins() << true;
+        // A 30-px title bar and a 10-px shadow: the four values fit one place, never a mix of two.
+        const QRect titled(100, 100, 800, 600);
+        const QMargins titleBar(0, 30, 0, 0);
+        const QMargins shadow(10, 10, 10, 10);
+        QTest::newRow("titled: the client") << titled << titled << titleBar << shadow << true;
+        QTest::newRow("titled: the framed place")
+            << QRect(100, 70, 800, 630) << titled << titleBar << shadow << true;
+        QTest::newRow("titled: the client less its shadow")
+            << QRect(110, 110, 780, 580) << titled << titleBar << shadow << true;
+        QTest::newRow("titled: the client's place, the frame's size")
+            << QRect(100, 100, 800, 630) << titled << titleBar << shadow << false;
+        QTest::newRow("titled: the frame's place, the client's size")
+            << QRect(100, 70, 800, 600) << titled << titleBar << shadow << false;
+        QTest::newRow("titled: the shadow's place, the client's size")
+            << QRect(110, 110, 800, 600) << titled << titleBar << shadow << false;
+        // The same at scale 1.25 (client 125,125 1000x750 with a 40-px title bar) and at scale 2.
+        const QRect titled125(125, 125, 1000, 750);
+        const QMargins titleBar125(0, 40, 0, 0);
+        QTest::newRow("scale 1.25: the client")
+            << QRect(100, 100, 800, 600) << titled125 << titleBar125 << QMargins() << true;
+        QTest::newRow("scale 1.25: the framed place")
+            << QRect(100, 68, 800, 632) << titled125 << titleBar125 << QMargins() << true;
+        QTest::newRow("scale 1.25: the client's place, the frame's size")
+            << QRect(100, 100, 800, 632) << titled125 << titleBar125 << QMargins() << false;
+        QTest::newRow("scale 1.25: the frame's place, the client's size")
+            << QRect(100, 68, 800, 600) << titled125 << titleBar125 << QMargins() << false;
+        const QRect titled2(200, 200, 1600, 1200);
+        const QMargins titleBar2(0, 60, 0, 0);
+        QTest::newRow("scale 2: the framed place")
+            << QRect(100, 70, 800, 630) << titled2 << titleBar2 << QMargins() << true;
+        QTest::newRow("scale 2: the client's place, the frame's size")
+            << QRect(100, 100, 800, 630) << titled2 << titleBar2 << QMargins() << false;
+        QTest::newRow("scale 2: the frame's place, the client's size")
+            << QRect(100, 70, 800, 600) << titled2 << titleBar2 << QMargins() << false;
         // Values a screen cannot hold: no overflow, no fit.
         QTest::newRow("huge frame") << client << client << QMargins(most, most, most, most) << QMargins()
                                     << true;

@@ -1,13 +1,19 @@
 // The X11 client-window list on the test display (Xvfb, no window manager): the test publishes the
-// stacking list on the root window itself, as a window manager would.
+// stacking list on the root window itself, as a window manager would. And the one rule for window
+// titles that the list and the front-window source share (X11WindowTitle), on windows the test names.
 #include "support/TestMain.h"
 
 #include "platform/x11/X11ClientWindows.h"
+#include "platform/x11/X11FrontAppSource.h"
+#include "platform/x11/X11Properties.h"
+#include "platform/x11/X11WindowTitle.h"
 #include "platform/x11/X11Windows.h"
 
 #include <QGuiApplication>
 
 #include <cstring>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 xcb_window_t makeWindow(xcb_connection_t* c, const QByteArray& wmClass, const QByteArray& netName,
@@ -43,6 +49,10 @@ class X11ClientWindowsTest : public QObject {
 
 private Q_SLOTS:
     void readsStackingListWithClassesAndTitles();
+    void oneTitleRule_data();
+    void oneTitleRule();
+    void compoundText_data();
+    void compoundText();
 };
 
 void X11ClientWindowsTest::readsStackingListWithClassesAndTitles() {
@@ -76,6 +86,100 @@ void X11ClientWindowsTest::readsStackingListWithClassesAndTitles() {
         xcb_destroy_window(c, id);
     }
     xcb_flush(c);
+}
+
+void X11ClientWindowsTest::oneTitleRule_data() {
+    QTest::addColumn<QByteArray>("netType"); // the type of _NET_WM_NAME; empty: not set
+    QTest::addColumn<QByteArray>("netName");
+    QTest::addColumn<QByteArray>("legacyType"); // the type of WM_NAME; empty: not set
+    QTest::addColumn<QByteArray>("legacyName");
+    QTest::addColumn<QString>("title"); // empty: none
+    const QByteArray utf8 = "UTF8_STRING";
+    const QByteArray string = "STRING";
+    QTest::newRow("UTF-8 name") << utf8 << QByteArray("Réunion – budget - Mozilla Thunderbird") << string
+                                << QByteArray("ignored") << u"Réunion – budget - Mozilla Thunderbird"_s;
+    QTest::newRow("_NET_WM_NAME of type STRING")
+        << string << QByteArray("wrong type") << string << QByteArray("Inbox - Mail") << u"Inbox - Mail"_s;
+    QTest::newRow("_NET_WM_NAME of type STRING alone")
+        << string << QByteArray("wrong type") << QByteArray() << QByteArray() << QString();
+    QTest::newRow("empty _NET_WM_NAME, WM_NAME set")
+        << utf8 << QByteArray() << string << QByteArray("Inbox - Mail") << u"Inbox - Mail"_s;
+    QTest::newRow("blank _NET_WM_NAME, WM_NAME set")
+        << utf8 << QByteArray(" \t ") << string << QByteArray("Inbox - Mail") << u"Inbox - Mail"_s;
+    QTest::newRow("only WM_NAME, Latin-1")
+        << QByteArray() << QByteArray() << string << QByteArray(" Caf\xe9 ") << u"Café"_s;
+    QTest::newRow("only WM_NAME, UTF8_STRING")
+        << QByteArray() << QByteArray() << utf8 << QByteArray("Caf\xc3\xa9") << u"Café"_s;
+    QTest::newRow("only WM_NAME, COMPOUND_TEXT")
+        << QByteArray() << QByteArray() << QByteArray("COMPOUND_TEXT")
+        << QByteArray("Caf\xe9 \x1b%G\xe2\x80\x94 \xe6\x97\xa5\x1b%@!") << u"Café — 日!"_s;
+    QTest::newRow("neither") << QByteArray() << QByteArray() << QByteArray() << QByteArray() << QString();
+    QTest::newRow("both blank") << utf8 << QByteArray("  ") << string << QByteArray(" ") << QString();
+}
+
+// The same title, by the same rule, from the client list, the front-window source and the rule itself.
+void X11ClientWindowsTest::oneTitleRule() {
+    QFETCH(QByteArray, netType);
+    QFETCH(QByteArray, netName);
+    QFETCH(QByteArray, legacyType);
+    QFETCH(QByteArray, legacyName);
+    QFETCH(QString, title);
+    xcb_connection_t* c = X11Windows::connection();
+    if (!c) {
+        QSKIP("needs the xcb platform");
+    }
+    const xcb_window_t window = makeWindow(c, QByteArray("mail\0Mail\0", 10), QByteArray(), QByteArray());
+    if (!netType.isEmpty()) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, X11Windows::atom("_NET_WM_NAME"),
+                            X11Windows::atom(netType.constData()), 8, uint32_t(netName.size()),
+                            netName.constData());
+    }
+    if (!legacyType.isEmpty()) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
+                            X11Windows::atom(legacyType.constData()), 8, uint32_t(legacyName.size()),
+                            legacyName.constData());
+    }
+    publish(c, "_NET_CLIENT_LIST_STACKING", {window});
+
+    const std::optional<QString> wanted = title.isEmpty() ? std::nullopt : std::optional<QString>(title);
+    QCOMPARE(X11WindowTitle::read(*X11Properties::ofApplication(), window), wanted);
+    const QList<ClientWindow> windows = X11ClientWindows().clientWindowsByStacking();
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(windows[0].title, title);
+    // A connection of its own: the answers above came after the server had made the window.
+    X11FrontAppSource source;
+    QCOMPARE(source.windowTitle(window), wanted);
+
+    xcb_delete_property(c, X11Windows::rootWindow(c), X11Windows::atom("_NET_CLIENT_LIST_STACKING"));
+    xcb_destroy_window(c, window);
+    xcb_flush(c);
+}
+
+void X11ClientWindowsTest::compoundText_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Latin-1 at the start") << QByteArray("Gr\xfc\xdf Gott\tx") << u"Grüß Gott\tx"_s;
+    QTest::newRow("UTF-8 segment to its end") << QByteArray("a\x1b%G\xc5\x82\x1b%@\xe9") << u"ałé"_s;
+    QTest::newRow("UTF-8 segment to the end of the text") << QByteArray("\x1b%G\xe2\x82\xac") << u"€"_s;
+    QTest::newRow("another right half (Latin-2): marked")
+        << QByteArray("x\x1b-B\xb1\xb3y\x1b-A\xe9") << u"x\ufffdyé"_s;
+    QTest::newRow("a double-byte set (JIS X 0208) in the left half")
+        << QByteArray("(\x1b$(B\x46\x7c\x4b\x5c\x1b(B)") << u"(\ufffd)"_s;
+    QTest::newRow("extended segment, UTF-8")
+        << QByteArray("\x1b%/1\x80\x8autf-8\x02\xc3\xa5\xc3\xa4!") << u"åä!"_s;
+    QTest::newRow("extended segment, unknown set")
+        << QByteArray("\x1b%/1\x80\x88koi8-r\x02\xc1ok") << u"\ufffdok"_s;
+    QTest::newRow("direction marks skipped") << QByteArray("\x9b"
+                                                           "2]abc\x9b]")
+                                             << u"abc"_s;
+    QTest::newRow("cut escape sequence") << QByteArray("abc\x1b%") << u"abc"_s;
+    QTest::newRow("cut extended segment") << QByteArray("abc\x1b%/1\x80") << u"abc"_s;
+}
+
+void X11ClientWindowsTest::compoundText() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(X11WindowTitle::fromCompoundText(bytes), text);
 }
 
 PENDLOW_TEST_MAIN(X11ClientWindowsTest)

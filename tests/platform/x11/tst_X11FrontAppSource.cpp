@@ -71,6 +71,12 @@ public:
         xcb_destroy_window(m_connection, window);
         sync();
     }
+    // Whether any client (this test selects none) gets the window's PropertyNotify events.
+    bool propertyChangesSelected(xcb_window_t window) {
+        const auto reply = ownReply(xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
+        return reply && (reply->all_event_masks & XCB_EVENT_MASK_PROPERTY_CHANGE) != 0;
+    }
 
 private:
     // Waits until the server has carried out every request sent so far: the source under test reads
@@ -258,6 +264,87 @@ private Q_SLOTS:
         }
         child.kill();
         child.waitForFinished();
+    }
+
+    // Every change of the window in front while observing, and only those: a second window of the same
+    // application (no activated()), none in front (0), a window that is gone (0); a glance and the way
+    // back from it are none. Each step waits for the signal that follows it, so no two are read as one.
+    void everyChangeOfTheWindowInFront() {
+        const auto make = [&](const char* instance, const char* windowClass, quint32 pid) {
+            const xcb_window_t window = m_display.window();
+            m_display.set(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, wmClass(instance, windowClass));
+            m_display.setPid(window, pid);
+            return window;
+        };
+        const xcb_window_t terminal = make("xterm", "XTerm", 7);
+        const xcb_window_t first = make("gedit", "Gedit", 8);
+        const xcb_window_t second = make("gedit", "Gedit", 8);
+        const xcb_window_t glance = make("pendlow", "Pendlow", quint32(::getpid()));
+        m_display.setType(glance, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
+        const xcb_window_t gone = m_display.window();
+        m_display.destroy(gone);
+        m_display.activate(terminal);
+        X11FrontAppSource source;
+        QSignalSpy activated(&source, &FrontAppSource::activated);
+        QSignalSpy changed(&source, &FrontAppSource::frontWindowChanged);
+        source.startObserving();
+
+        QList<quint32> told;
+        const auto step = [&](xcb_window_t activate, std::optional<quint32> tells) {
+            m_display.activate(activate);
+            if (tells) {
+                told << *tells;
+                QTRY_COMPARE(changed.size(), told.size());
+            }
+        };
+        step(first, first);
+        step(second, second);
+        step(glance, std::nullopt);
+        step(second, std::nullopt);
+        step(XCB_WINDOW_NONE, 0);
+        step(second, second);
+        step(gone, 0);
+        step(terminal, terminal);
+        QList<quint32> seen;
+        for (const QList<QVariant>& arguments : changed) {
+            seen << arguments.at(0).value<quint32>();
+        }
+        QCOMPARE(seen, told);
+        // Applications: Gedit once (its second window and its return after none are no change), XTerm.
+        QCOMPARE(activated.size(), 2);
+        QCOMPARE(activated.at(0).at(0).value<FrontWindow>().windowId, first);
+        QCOMPARE(activated.at(1).at(0).value<FrontWindow>().windowId, terminal);
+
+        // Not observing: nothing.
+        source.stopObserving();
+        m_display.activate(first);
+        QVERIFY(!changed.wait(300));
+    }
+
+    // The source selects the PropertyNotify events of the window in front and of no other: the window
+    // that leaves loses the selection, and stopping drops it.
+    void onlyTheWindowInFrontIsWatched() {
+        const xcb_window_t first = m_display.window();
+        m_display.set(first, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, wmClass("first", "First"));
+        const xcb_window_t second = m_display.window();
+        m_display.set(second, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, wmClass("second", "Second"));
+        m_display.activate(first);
+        X11FrontAppSource source;
+        QSignalSpy changed(&source, &FrontAppSource::frontWindowChanged);
+        QVERIFY(!m_display.propertyChangesSelected(first));
+        source.startObserving();
+        // Each check follows a reply to the source: the server has carried out what it asked before.
+        QVERIFY(source.frontmostWindow().has_value());
+        QVERIFY(m_display.propertyChangesSelected(first));
+        QVERIFY(!m_display.propertyChangesSelected(second));
+        m_display.activate(second);
+        QVERIFY(changed.wait(testsupport::hangMs));
+        QVERIFY(source.frontmostWindow().has_value());
+        QVERIFY(!m_display.propertyChangesSelected(first));
+        QVERIFY(m_display.propertyChangesSelected(second));
+        source.stopObserving();
+        source.frontmostWindow(); // a reply
+        QVERIFY(!m_display.propertyChangesSelected(second));
     }
 
     // An activation carries the moment of the switch on the server, not the moment a busy application
