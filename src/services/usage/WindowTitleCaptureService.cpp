@@ -52,9 +52,11 @@ WindowTitleCaptureService::WindowTitleCaptureService(FrontAppSource& frontApps, 
             &WindowTitleCaptureService::checkWatchedFiles);
     connect(&m_sessionWatch, &QFileSystemWatcher::directoryChanged, this,
             &WindowTitleCaptureService::checkWatchedFiles);
-    // The waiting window left the front: its next turn in front asks again.
+    // Another window came to the front: the waiting one's next turn in front asks again. None in front
+    // (a window manager may pass through none between two windows, or on the way to a glance) ends no
+    // wait: the window is still the one in front when it comes back.
     connect(&m_frontApps, &FrontAppSource::frontWindowChanged, this, [this](quint32 windowId) {
-        if (m_waiting && windowId != m_waiting->windowId) {
+        if (m_waiting && windowId != 0 && windowId != m_waiting->windowId) {
             stopWatching();
         }
     });
