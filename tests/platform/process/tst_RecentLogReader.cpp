@@ -62,22 +62,25 @@ void RecentLogReaderTest::largeFileGivesItsLastWholeLines() {
     const QString path = folder.filePath(QStringLiteral("pendlow.log"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    constexpr int written = 200'000; // about 5.6 MB
+    // Lines of about 200 bytes: some 5 MB.
+    constexpr int written = 25'000;
+    const QByteArray padding(180, '.');
     for (int i = 1; i <= written; ++i) {
-        file.write("info [General] line " + QByteArray::number(i) + '\n');
+        file.write("info [General] line " + QByteArray::number(i) + ' ' + padding + '\n');
     }
     file.close();
 
     const LogExcerpt excerpt = RecentLogReader::readStandardErrorFile(path, written);
     QVERIFY(excerpt.problem.isEmpty());
-    QVERIFY(excerpt.lines.size() > 100'000 && excerpt.lines.size() < written);
-    static const QRegularExpression whole(QStringLiteral("^info \\[General\\] line (\\d+)$"));
+    QVERIFY(excerpt.lines.size() > 15'000 && excerpt.lines.size() < written);
+    static const QRegularExpression whole(QStringLiteral("^info \\[General\\] line (\\d+) \\.{180}$"));
     const int first = whole.match(excerpt.lines.first()).captured(1).toInt();
     QVERIFY2(first > 1, qPrintable(excerpt.lines.first()));
+    const QString tail = u' ' + QString::fromLatin1(padding);
     for (qsizetype i = 0; i < excerpt.lines.size(); ++i) {
-        QCOMPARE(excerpt.lines[i], QStringLiteral("info [General] line %1").arg(first + i));
+        QCOMPARE(excerpt.lines[i], QStringLiteral("info [General] line %1").arg(first + i) + tail);
     }
-    QCOMPARE(excerpt.lines.last(), QStringLiteral("info [General] line %1").arg(written));
+    QCOMPARE(excerpt.lines.size(), written - first + 1);
 }
 
 void RecentLogReaderTest::unreadableFile_data() {
