@@ -2,13 +2,12 @@
 # Usage tracking while Firefox is in front with a heavy session: the benchmarks' 1,500 tabs (about 8 MB
 # of mozLz4, 11 MB of JSON) in a profile under HOME, two windows of class firefox titled after two of its
 # tabs (standing where the session says they stand) taking turns in front every 1.5 s, window titles
-# captured every second. For two minutes
-# (PENDLOW_FIREFOX_TRACKING_SECONDS shortens it for a local run) the process must stay alive and the
-# session's addresses must be read; then SIGTERM ends it with 0 and the day file holds the Firefox
-# session with a front tab's address. The same, for a shorter run each, with damaged sessions: the file
-# cut at half, the JSON cut at half and compressed whole (no address, no crash), and a tab whose title is
-# 50 MB (the file stays below the reader's 32 MB, the JSON below its 128 MB). Each row on an X display of
-# its own.
+# captured every second. For two minutes (PENDLOW_FIREFOX_TRACKING_SECONDS shortens it for a local run)
+# the process must stay alive and the session's addresses must be read; then SIGTERM ends it with 0 and
+# the day file holds the Firefox session with a front tab's address. The same, for a shorter run each,
+# with damaged sessions: the file cut at half, the JSON cut at half and compressed whole (no address, no
+# crash), and a tab whose title is 50 MB (the file stays below the reader's 32 MB, the JSON below its
+# 128 MB). Each row on an X display of its own.
 # Usage: test_firefox_session_tracking.sh <build dir>   (inside scripts/test-env.sh)
 set -euo pipefail
 build_dir=$1
