@@ -1,14 +1,14 @@
 // A heavy Firefox session read as the address source reads it while Firefox is in front: 1,500 tabs in
 // three windows, about 11 MB of JSON, about 8 MB once compressed ("mozLz40", LZ4: the favicons' and
-// page states' base64 hardly compress; tools/HeavyFirefoxSession.h), written as a profile's
-// "sessionstore-backups/recovery.jsonlz4" and read through FirefoxSessionStore on a pool thread, after a read
-// of a small session (so that neither the thread nor the code's first use is counted). Prints how far the
-// resident memory's high-water mark rose over the moment before the read (VmHWM, reset through
-// /proc/self/clear_refs) and how much more is resident after it, beside the load. Usage:
-// bench_firefox_read_memory; exits 1 when a figure is above its target or the address is wrong.
+// page states' base64 hardly compress), written as a profile's "sessionstore-backups/recovery.jsonlz4"
+// and read through FirefoxSessionStore on a pool thread, after a read of a small session (so that
+// neither the thread nor the code's first use is counted). Prints how far the resident memory's
+// high-water mark rose over the moment before the read (VmHWM, reset through /proc/self/clear_refs)
+// and how much more is resident after it, beside the load.
+// Usage: bench_firefox_read_memory; exits 1 when a figure is above its target or the address is wrong.
 #include "platform/browsers/FirefoxSessionStore.h"
 #include "platform/process/HeapTrim.h"
-#include "tools/HeavyFirefoxSession.h"
+#include "support/FirefoxSessionSample.h"
 #include "tools/PeakMemory.h"
 
 #include <QCoreApplication>
@@ -18,7 +18,6 @@
 #include <malloc.h>
 
 #include <cstdio>
-#include <random>
 
 namespace {
 constexpr long long peakTargetKilobytes = 24 * 1024;
@@ -39,19 +38,23 @@ int main(int argc, char** argv) {
     HeapTrim::keepLargeBlocksMapped();
     QCoreApplication app(argc, argv);
     QTemporaryDir root;
-    std::mt19937 random(42);
     QString heavy;
     QString small;
     qsizetype jsonBytes = 0;
     qsizetype fileBytes = 0;
     {
-        const QByteArray json = heavyfirefox::session(random, 1500);
-        const QByteArray file = heavyfirefox::mozLz4(json);
+        const QByteArray json = firefoxsessionsample::json(1500);
+        const QByteArray file = firefoxsessionsample::mozLz4(json);
         jsonBytes = json.size();
         fileBytes = file.size();
-        heavy = heavyfirefox::firefoxFolder(root.path() + QStringLiteral("/heavy"), file);
-        small = heavyfirefox::firefoxFolder(root.path() + QStringLiteral("/small"),
-                                            heavyfirefox::mozLz4(heavyfirefox::session(random, 6)));
+        heavy = root.path() + QStringLiteral("/heavy");
+        small = root.path() + QStringLiteral("/small");
+        if (!firefoxsessionsample::writeFirefoxFolder(heavy, file) ||
+            !firefoxsessionsample::writeFirefoxFolder(
+                small, firefoxsessionsample::mozLz4(firefoxsessionsample::json(6)))) {
+            std::fprintf(stderr, "cannot write the Firefox folders\n");
+            return 1;
+        }
     }
     // Keeps the thread alive between the two reads.
     QThreadPool::globalInstance()->setExpiryTimeout(-1);

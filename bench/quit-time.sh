@@ -9,7 +9,7 @@
 #   - nothing in flight: a terminal (class "xterm"/"XTerm") in front;
 #   - reads in flight: a Firefox window (class "Navigator"/"firefox") whose title names no tab of its
 #     session, the profile holding the heavy session of bench_firefox_read_memory (1,500 tabs, about
-#     11 MB of JSON, 8 MB of mozLz4; bench/tools/pendlow_heavy_firefox.cpp). Each quit comes while a
+#     11 MB of JSON, 8 MB of mozLz4; tests/support/tools/pendlow_firefox_session.cpp). Each quit comes while a
 #     read runs: the session file is rewritten (a copy renamed over it, as Firefox writes it) and the
 #     quit is asked the moment pendlow opens it (inotify). These rows capture every second
 #     (windowTitleCaptureInterval=1), which only makes the reads come sooner after each rewrite;
@@ -39,7 +39,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=../scripts/loopback-session.sh
 source "$here/scripts/loopback-session.sh"
 quit_timer=$build_dir/bench/pendlow-quit-timer
-heavy_firefox=$build_dir/bench/pendlow-heavy-firefox
+heavy_firefox=$build_dir/tests/pendlow-firefox-session
 test_window=$build_dir/tests/pendlow-test-window
 for tool in "$quit_timer" "$heavy_firefox" "$test_window"; do
     [ -x "$tool" ] || loopback_fail "no $tool: build the bench targets (-DPENDLOW_BUILD_BENCH=ON) and the tests' tools"
@@ -79,7 +79,7 @@ session_file="$firefox/p.default/sessionstore-backups/recovery.jsonlz4"
 fresh_copy="$LOOPBACK_DIR/recovery.jsonlz4"
 profiles_ini='[Profile0]\nName=default\nIsRelative=1\nPath=p.default\nDefault=1\n'
 mkdir -p "$home"
-"$heavy_firefox" "$firefox" || loopback_fail "cannot write the heavy Firefox session"
+"$heavy_firefox" "$firefox" whole >/dev/null || loopback_fail "cannot write the heavy Firefox session"
 cp "$session_file" "$fresh_copy"
 
 # front_window <instance> <class> <title>: that window in front (the one before it ended).

@@ -21,7 +21,7 @@ run_pkgs=(
 test_pkgs=(
   xvfb trayer dbus gnome-keyring gcr libsecret-tools libgl1-mesa-dri fonts-dejavu-core
   clang-format libbenchmark-dev libxcb-xtest0-dev libxcb-damage0-dev linux-perf x11-utils xdotool time llvm-16 zlib1g-dev liblz4-dev
-  openbox xfwm4 xfce4-panel xfconf dunst desktop-file-utils
+  openbox xfwm4 xfce4-panel xfconf dunst desktop-file-utils fuse3 libfuse3-dev
 )
 
 pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")

@@ -46,64 +46,103 @@ QString writeTarget(const QString& path) {
     }
     return target.absoluteFilePath();
 }
-} // namespace
 
-QByteArray PrivateFile::read(const QString& path, qint64 maximumBytes) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
+// An open descriptor that is closed when it goes.
+struct OpenFile {
+    int fd = -1;
+    struct stat status {};
+
+    OpenFile() = default;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+// Opens what is at the path for reading and keeps it only when it is a regular file. The open never
+// blocks: a FIFO that no program writes opens at once (and is refused), and so do a device and a
+// folder, which another program may have put in a file's place.
+void openRegular(const QString& path, OpenFile& file) {
+    file.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file.fd < 0) {
         throw PrivateFileError(PrivateFileError::Kind::unreadable, systemReason(errno));
     }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw PrivateFileError(PrivateFileError::Kind::unreadable, systemReason(error));
+    if (::fstat(file.fd, &file.status) != 0) {
+        throw PrivateFileError(PrivateFileError::Kind::unreadable, systemReason(errno));
     }
-    if (!S_ISREG(status.st_mode)) {
-        ::close(fd);
+    if (!S_ISREG(file.status.st_mode)) {
         throw PrivateFileError(PrivateFileError::Kind::notRegular,
                                QStringLiteral("it is not a regular file"));
     }
-    if (status.st_size > maximumBytes) {
-        ::close(fd);
+}
+
+// Reads from the file's position into the buffer, growing it while the file goes on, up to one byte
+// more than `maximumBytes` (which tells a file that grew past them). Returns how many bytes it holds.
+qsizetype readOn(const OpenFile& file, QByteArray& bytes, qint64 maximumBytes) {
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > maximumBytes) {
+                return filled;
+            }
+            bytes.resize(qsizetype(std::min<qint64>(maximumBytes + 1, qint64(bytes.size()) * 2 + 4096)));
+        }
+        const ssize_t got = ::read(file.fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw PrivateFileError(PrivateFileError::Kind::unreadable, systemReason(errno));
+        }
+        if (got == 0) {
+            return filled;
+        }
+        filled += got;
+    }
+}
+} // namespace
+
+QByteArray PrivateFile::read(const QString& path, qint64 maximumBytes) {
+    OpenFile file;
+    openRegular(path, file);
+    if (file.status.st_size > maximumBytes) {
         throw PrivateFileError(PrivateFileError::Kind::tooLarge,
                                QStringLiteral("it holds %1 bytes, more than the %2 it may hold")
-                                   .arg(qint64(status.st_size))
+                                   .arg(qint64(file.status.st_size))
                                    .arg(maximumBytes));
     }
     // A buffer of the measured size (one more byte tells a file that grew since), read on up to the
     // limit when it did.
     QByteArray bytes;
-    bytes.resize(qsizetype(status.st_size) + 1);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (filled > maximumBytes) {
-                break;
-            }
-            bytes.resize(qsizetype(std::min<qint64>(maximumBytes + 1, qint64(bytes.size()) * 2 + 4096)));
-        }
-        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int error = errno;
-            ::close(fd);
-            throw PrivateFileError(PrivateFileError::Kind::unreadable, systemReason(error));
-        }
-        if (got == 0) {
-            break;
-        }
-        filled += got;
-    }
-    ::close(fd);
+    bytes.resize(qsizetype(file.status.st_size) + 1);
+    const qsizetype filled = readOn(file, bytes, maximumBytes);
     if (filled > maximumBytes) {
         throw PrivateFileError(
             PrivateFileError::Kind::tooLarge,
             QStringLiteral("it holds more than the %1 bytes it may hold").arg(maximumBytes));
     }
     bytes.truncate(filled);
+    return bytes;
+}
+
+QByteArray PrivateFile::readTail(const QString& path, qint64 maximumBytes) {
+    OpenFile file;
+    openRegular(path, file);
+    const qint64 size = file.status.st_size;
+    if (size > maximumBytes && ::lseek(file.fd, off_t(size - maximumBytes), SEEK_SET) < 0) {
+        throw PrivateFileError(PrivateFileError::Kind::unreadable, systemReason(errno));
+    }
+    QByteArray bytes;
+    bytes.resize(qsizetype(std::min(size, maximumBytes)) + 1);
+    // A file that grew since it was measured gives more: the last maximumBytes of what was read stay.
+    const qsizetype filled = readOn(file, bytes, maximumBytes);
+    bytes.truncate(filled);
+    if (filled > maximumBytes) {
+        bytes.remove(0, filled - maximumBytes);
+    }
     return bytes;
 }
 

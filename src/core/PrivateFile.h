@@ -9,12 +9,17 @@
 // The application's own data files (usage days, day plans) hold window titles, addresses and plans:
 // they are written for the user alone (0600, in 0700 folders), and whatever stands at their path is
 // read only when it is a regular file within a size limit, opened without blocking (a FIFO or a
-// device in a file's place must not stall the GUI thread). Failures throw PrivateFileError.
+// device in a file's place must not stall the GUI thread). The reads are also the way to read a file
+// that another program keeps (a browser's, a desktop file, a log), where a FIFO, a device or a folder
+// may stand as well. Failures throw PrivateFileError.
 class PrivateFile {
 public:
     // The file's bytes. Throws notRegular, tooLarge (more than maximumBytes) or unreadable (a missing
     // file included: callers that expect it may be missing check first).
     static QByteArray read(const QString& path, qint64 maximumBytes);
+    // The last maximumBytes of the file (all of it when it holds fewer), whatever its size; opened and
+    // refused as read() does. Throws notRegular or unreadable.
+    static QByteArray readTail(const QString& path, qint64 maximumBytes);
 
     // Replaces the file with the bytes: written aside (0600), flushed, renamed into place, the folder
     // flushed. A link at the path is written through only when its target lies in the same folder;

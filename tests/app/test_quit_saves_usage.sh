@@ -2,21 +2,21 @@
 # The real pendlow with usage tracking switched on records the window in front; on SIGTERM it ends the
 # open session and saves the day before it exits (0600 in a 0700 folder); SIGHUP does the same. A second
 # start on the same data folder, even one without XDG_RUNTIME_DIR, says that Pendlow already runs and
-# exits with 0. A quit while a read of Firefox's session files is in flight (its profiles.ini a FIFO
-# whose bytes come only once the event loop has stopped) saves the day too, and exits within a bound.
+# exits with 0. With Firefox in front and its profiles.ini a FIFO that nobody writes, captures go on and
+# a quit saves the day too, and exits within a bound.
 # On an X display of the test's own, so that windows other tests put in front stay out of the way.
 # Usage: test_quit_saves_usage.sh <build dir>   (inside scripts/test-env.sh)
 set -euo pipefail
 build_dir=$1
 APP_PID=""
 WINDOW_PID=""
-WRITER_PID=""
+FIREFOX_PID=""
 XVFB_PID=""
 work=$(mktemp -d)
 cleanup() {
     set +e
     [ -n "$APP_PID" ] && kill -KILL "$APP_PID" 2>/dev/null && wait "$APP_PID" 2>/dev/null
-    [ -n "$WRITER_PID" ] && kill "$WRITER_PID" 2>/dev/null && wait "$WRITER_PID" 2>/dev/null
+    [ -n "$FIREFOX_PID" ] && kill "$FIREFOX_PID" 2>/dev/null && wait "$FIREFOX_PID" 2>/dev/null
     [ -n "$WINDOW_PID" ] && kill "$WINDOW_PID" 2>/dev/null && wait "$WINDOW_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
     rm -rf "$work"
@@ -101,40 +101,45 @@ APP_PID=""
 sessions=$(grep -o '"bundleIdentifier":"PendlowProbe"' "$day_file" | wc -l)
 [ "$sessions" -eq 2 ] || { cat "$day_file"; fail "SIGHUP did not save the session ($sessions in the file)"; }
 
-# A Firefox window in front, and Firefox's profiles.ini a FIFO. The writer's redirection opens it, which
-# returns once pendlow's read has opened it; that read then waits until the writer writes and closes,
-# which it does once told. Later openings (a read looks at the file more than once) get it at once.
+# A Firefox window in front, and Firefox's profiles.ini a FIFO that nobody writes: a read of it must not
+# wait for a writer. Captures go on (the Firefox window's, then the probe window's once it is in front
+# again, then Firefox's again), and SIGTERM ends the process with the day saved.
 kill "$WINDOW_PID" && wait "$WINDOW_PID" 2>/dev/null || true
 mkdir -p "$work/home/.mozilla/firefox"
-fifo="$work/home/.mozilla/firefox/profiles.ini"
-mkfifo "$fifo"
-(
-    trap '' PIPE
-    profiles='[Profile0]\nName=default\nIsRelative=1\nPath=p.default\n'
-    exec 3>"$fifo"
-    : >"$work/opened"
-    while [ ! -e "$work/release" ]; do sleep 0.05; done
-    printf "$profiles" >&3
-    exec 3>&-
-    while :; do printf "$profiles" >"$fifo" || true; done
-) &
-WRITER_PID=$!
-"$build_dir/tests/pendlow-test-window" Navigator firefox "Plan - Mozilla Firefox" >"$work/window" &
+mkfifo "$work/home/.mozilla/firefox/profiles.ini"
+"$build_dir/tests/pendlow-test-window" pendlow-probe PendlowProbe "plan.txt - Probe" >"$work/window" &
 WINDOW_PID=$!
+wait_until "the probe window did not come" test -s "$work/window"
+"$build_dir/tests/pendlow-test-window" Navigator firefox "Plan - Mozilla Firefox" >"$work/firefox-window" &
+FIREFOX_PID=$!
+wait_until "the Firefox window did not come" test -s "$work/firefox-window"
 HOME="$work/home" "$build_dir/pendlow" >"$work/pendlow.log" 2>&1 &
 APP_PID=$!
-wait_until "no session for the Firefox window" logged "Started session: firefox"
-wait_until "pendlow did not read Firefox's profiles" test -e "$work/opened"
-sleep 1.5
+wait_until "no session for the Firefox window" logged "Started session: [Ff]irefox"
+captures() { grep -c "Captured window title for $1" "$work/pendlow.log" 2>/dev/null || true; }
+at_least() { [ "$(captures "$1")" -ge "$2" ]; }
+# A capture ends once its read of the Firefox files has: a read waiting for a writer ends none. The quit
+# is tried all the same, so that a read stuck that way shows in it too.
+captured=no
+deadline=$((SECONDS + 30))
+while [ "$SECONDS" -lt "$deadline" ]; do
+    at_least "[Ff]irefox" 1 && captured=yes && break
+    sleep 0.05
+done
+if [ "$captured" = yes ]; then
+    kill -USR1 "$WINDOW_PID"
+    wait_until "no capture of the probe window after the Firefox window's" at_least PendlowProbe 1
+    kill -USR1 "$FIREFOX_PID"
+    wait_until "no second capture of the Firefox window" at_least "[Ff]irefox" 2
+    sleep 1.5 # a session must last more than a second to be kept
+fi
 kill -TERM "$APP_PID"
-# Tracking stops as the event loop ends: only then does the read get its bytes.
-wait_until "tracking did not stop at SIGTERM" logged "Stopped tracking"
-: >"$work/release"
 # A quit takes moments; the bound is for a loaded machine under the sanitizers.
-wait_until "pendlow did not exit within 30 s of the read's end" gone "$APP_PID"
+wait_until "pendlow still runs 30 s after SIGTERM (profiles.ini a FIFO nobody writes)" gone "$APP_PID"
 status=0
 wait "$APP_PID" || status=$?
 APP_PID=""
-[ "$status" -eq 0 ] || fail "pendlow exited with $status after SIGTERM with a read in flight"
+[ "$status" -eq 0 ] || fail "pendlow exited with $status after SIGTERM with profiles.ini a FIFO"
+[ "$captured" = yes ] || fail "no capture of the Firefox window ended: the read of profiles.ini waited for a writer"
 grep -q '"bundleIdentifier":"firefox"' "$day_file" || { cat "$day_file"; fail "the Firefox session was not saved"; }
 echo "PASS"

@@ -308,18 +308,24 @@ private Q_SLOTS:
         QVERIFY(forwarding->isConfigured());
     }
 
-    // A quit while reads of the browsers' session files run and questions wait for them: the reads end
-    // after the event loop has stopped, so their results are queued with nobody to take them, and the
-    // whole application goes. The process must end, and end cleanly (under the sanitizers: without a
-    // leak of what the reads left).
+    // A quit while questions wait for reads of the browsers' session files that have not run yet: the
+    // reads run after the event loop has stopped, so their results come with nobody to take them, or
+    // they never run at all (a read that cannot end). Either way the whole application goes and the
+    // process ends, cleanly (under the sanitizers: without a leak of what the reads left).
+    void quitWithReadsInFlightEndsTheProcess_data() {
+        QTest::addColumn<QString>("reads");
+        QTest::newRow("the reads run after the event loop stopped") << QStringLiteral("released");
+        QTest::newRow("the reads never run") << QStringLiteral("held");
+    }
     void quitWithReadsInFlightEndsTheProcess() {
+        QFETCH(QString, reads);
         QProcess quitting;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         quitting.setProcessEnvironment(environment);
         quitting.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         quitting.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pendlow-quit-with-reads"),
-                       {QStringLiteral(PENDLOW_TEST_DATA "/firefox-recovery.jsonlz4")});
+                       {QStringLiteral(PENDLOW_TEST_DATA "/firefox-recovery.jsonlz4"), reads});
         const bool ended = quitting.waitForFinished(60000);
         if (!ended) {
             quitting.kill();

@@ -1,17 +1,18 @@
-// Private data files: only regular files within the limit are read, never blocking on a FIFO or
-// a device; writes land 0600 in 0700 folders, whole or not at all, and never through a link that
-// leaves the folder.
+// Private data files: only regular files within the limit are read (or the last part of one of any
+// size), never blocking on a FIFO or a device; writes land 0600 in 0700 folders, whole or not at all, and
+// never through a link that leaves the folder.
 #include "support/TestMain.h"
+#include "support/UnwrittenFifo.h"
 
 #include "core/PrivateFile.h"
 #include "core/PrivateFileError.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -26,13 +27,18 @@ mode_t modeOf(const QString& path) {
     return status.st_mode & 07777;
 }
 
-PrivateFileError::Kind readFailure(const QString& path, qint64 limit) {
+PrivateFileError::Kind failureOf(QByteArray (*read)(const QString&, qint64), const QString& path,
+                                 qint64 limit) {
     try {
-        PrivateFile::read(path, limit);
+        read(path, limit);
     } catch (const PrivateFileError& error) {
         return error.kind();
     }
     return PrivateFileError::Kind(-1);
+}
+
+PrivateFileError::Kind readFailure(const QString& path, qint64 limit) {
+    return failureOf(&PrivateFile::read, path, limit);
 }
 } // namespace
 
@@ -60,17 +66,52 @@ private slots:
         QFETCH(QString, kind);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("day.json"));
+        std::optional<UnwrittenFifo> fifo;
         if (kind == u"fifo") {
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            fifo.emplace(path);
         } else if (kind == u"device") {
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
         } else {
             QVERIFY(QDir().mkdir(path));
         }
-        QElapsedTimer timer;
-        timer.start();
-        QCOMPARE(readFailure(path, 1 << 20), PrivateFileError::Kind::notRegular);
-        QVERIFY(timer.elapsed() < 5000); // never blocks on the FIFO
+        PrivateFileError::Kind whole{};
+        PrivateFileError::Kind tail{};
+        const auto readBoth = [&] {
+            whole = readFailure(path, 1 << 20);
+            tail = failureOf(&PrivateFile::readTail, path, 1 << 20);
+        };
+        if (fifo) {
+            QVERIFY2(fifo->readEndsWithin(readBoth), "a read blocked on the FIFO");
+        } else {
+            readBoth();
+        }
+        QCOMPARE(whole, PrivateFileError::Kind::notRegular);
+        QCOMPARE(tail, PrivateFileError::Kind::notRegular);
+    }
+
+    // The last part of a file, whatever its size: the whole file when it holds no more.
+    void readsTheTailOfAFileOfAnySize_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("empty") << 0 << 10;
+        QTest::newRow("smaller than the limit") << 7 << 10;
+        QTest::newRow("the limit") << 10 << 10;
+        QTest::newRow("one more") << 11 << 10;
+        QTest::newRow("megabytes more") << (3 << 20) + 5 << 4096;
+    }
+    void readsTheTailOfAFileOfAnySize() {
+        QFETCH(int, size);
+        QFETCH(int, limit);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("x.log"));
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i) {
+            bytes[i] = char('a' + i % 26);
+        }
+        PrivateFile::write(path, bytes);
+        QCOMPARE(PrivateFile::readTail(path, limit), bytes.right(limit));
+        QCOMPARE(failureOf(&PrivateFile::readTail, dir.filePath(QStringLiteral("missing.log")), limit),
+                 PrivateFileError::Kind::unreadable);
     }
 
     void writesForTheUserAlone() {

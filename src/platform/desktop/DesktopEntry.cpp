@@ -1,7 +1,9 @@
 #include "platform/desktop/DesktopEntry.h"
 
+#include "core/PrivateFile.h"
+#include "core/PrivateFileError.h"
+
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QLocale>
 #include <QMutex>
@@ -36,8 +38,10 @@ const QHash<QString, QString>& desktopFilesById() {
 } // namespace
 
 std::optional<DesktopEntry> DesktopEntry::read(const QString& path, const QString& id) {
-    QFile file(path);
-    if (file.size() > 1024 * 1024 || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QByteArray text;
+    try {
+        text = PrivateFile::read(path, 1024 * 1024);
+    } catch (const PrivateFileError&) {
         return std::nullopt;
     }
     const QString language = QLocale().name();                  // de_DE
@@ -49,8 +53,9 @@ std::optional<DesktopEntry> DesktopEntry::read(const QString& path, const QStrin
     bool inEntry = false;
     bool sawEntry = false;
     bool isApplication = true;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    const QList<QByteArray> lines = text.split('\n');
+    for (const QByteArray& raw : lines) {
+        const QString line = QString::fromUtf8(raw).trimmed();
         if (line.startsWith(u'[')) {
             inEntry = line == QLatin1String("[Desktop Entry]");
             sawEntry = sawEntry || inEntry;

@@ -1,5 +1,7 @@
 #include "platform/desktop/LaunchAtLogin.h"
 
+#include "core/PrivateFile.h"
+#include "core/PrivateFileError.h"
 #include "platform/desktop/LaunchAtLoginError.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,9 @@
 #include <algorithm>
 
 namespace {
+
+// An entry larger than this is none of ours (ours is a few hundred bytes).
+constexpr qint64 maximumEntryBytes = 1024 * 1024;
 
 // Characters that make an Exec= argument need quotes (the desktop entry format's reserved set).
 const QString reservedCharacters = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
@@ -81,14 +86,17 @@ QString LaunchAtLogin::execValue(const QString& executable) {
 }
 
 bool LaunchAtLogin::isEnabled() const {
-    QFile file(m_entryPath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QByteArray text;
+    try {
+        text = PrivateFile::read(m_entryPath, maximumEntryBytes);
+    } catch (const PrivateFileError&) {
         return false;
     }
     bool inMainGroup = false;
     bool sawMainGroup = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    const QList<QByteArray> lines = text.split('\n');
+    for (const QByteArray& raw : lines) {
+        const QString line = QString::fromUtf8(raw).trimmed();
         if (line.startsWith(u'[')) {
             inMainGroup = line == QLatin1String("[Desktop Entry]");
             sawMainGroup = sawMainGroup || inMainGroup;

@@ -1,5 +1,7 @@
 #include "platform/process/RecentLogReader.h"
 
+#include "core/PrivateFile.h"
+#include "core/PrivateFileError.h"
 #include "core/SystemJournal.h"
 
 #include <QDateTime>
@@ -123,17 +125,18 @@ LogExcerpt RecentLogReader::readJournal(int maximumLines, const QString& directo
 
 LogExcerpt RecentLogReader::readStandardErrorFile(const QString& path, int maximumLines) {
     LogExcerpt excerpt{QStringLiteral("standard error: ") + path, {}, {}};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        excerpt.problem = QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString());
+    QByteArray tail;
+    try {
+        // One byte more than the tail tells a file that holds more: its first line read may be cut.
+        tail = PrivateFile::readTail(path, maximumTail + 1);
+    } catch (const PrivateFileError& error) {
+        excerpt.problem = QStringLiteral("%1 cannot be read: %2").arg(path, error.detail());
         return excerpt;
     }
-    const qint64 size = file.size();
-    if (size > maximumTail) {
-        file.seek(size - maximumTail);
-        file.readLine(); // the first line read may be cut
+    if (tail.size() > maximumTail) {
+        tail.remove(0, tail.indexOf('\n') + 1);
     }
-    const QStringList all = QString::fromUtf8(file.readAll()).split(u'\n');
+    const QStringList all = QString::fromUtf8(tail).split(u'\n');
     QStringList ours;
     for (const QString& line : all) {
         if (isPendlowLine(line)) {

@@ -11,6 +11,7 @@
 #include "support/ChromiumSessionBytes.h"
 #include "support/TaskAwait.h"
 #include "support/TestData.h"
+#include "support/UnwrittenFifo.h"
 
 #include <QDir>
 #include <QFile>
@@ -564,7 +565,8 @@ private Q_SLOTS:
 
     // One list of browser folders for both sources: a session file in the snap package's folder is
     // read, and the DevTools ports announced in the folders under the configuration folder and in a
-    // Flatpak package's are tried, in the list's order, before 9222.
+    // Flatpak package's are tried, in the list's order, before 9222. An announcement that is a FIFO
+    // nobody writes is passed over at once.
     void oneListOfBrowserFolders() {
         QTemporaryDir home;
         const QByteArray oldHome = qgetenv("HOME");
@@ -581,8 +583,11 @@ private Q_SLOTS:
             "9444\n/devtools/browser/b\n", 0);
         AgedFile::write(home.path() + u"/.config/google-chrome/DevToolsActivePort"_s,
                         "9333\n/devtools/browser/a\n", 0);
-        QCOMPARE(ChromiumDevTools::announcedPorts(),
-                 (QList<quint16>{9333, 9444, ChromiumDevTools::defaultPort}));
+        const UnwrittenFifo fifo(home.path() + u"/.config/chromium/DevToolsActivePort"_s);
+        QList<quint16> ports;
+        QVERIFY2(fifo.readEndsWithin([&ports] { ports = ChromiumDevTools::announcedPorts(); }),
+                 "the read of the ports blocked on the FIFO");
+        QCOMPARE(ports, (QList<quint16>{9333, 9444, ChromiumDevTools::defaultPort}));
 
         AgedFile::write(home.path() + u"/snap/chromium/common/chromium/Default/Sessions/Session_1"_s,
                         fixture(u"Session_second"_s), 0);

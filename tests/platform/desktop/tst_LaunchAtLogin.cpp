@@ -1,6 +1,8 @@
 // Starting at login through the autostart entry: where it lives, the Exec= value for paths that need
-// quoting, when an entry counts as on, and switching on and off on disk.
+// quoting, when an entry counts as on (never blocking on a FIFO in its place), and switching on and
+// off on disk.
 #include "support/TestMain.h"
+#include "support/UnwrittenFifo.h"
 
 #include "platform/desktop/LaunchAtLogin.h"
 #include "platform/desktop/LaunchAtLoginError.h"
@@ -40,6 +42,7 @@ private Q_SLOTS:
     void writtenEntryReadsBackAndValidates();
     void isEnabled_data();
     void isEnabled();
+    void fifoInTheEntrysPlace();
     void switchingOnAndOff();
     void failureToWrite();
 };
@@ -187,6 +190,18 @@ void LaunchAtLoginTest::isEnabled() {
         write(path, content);
     }
     QCOMPARE(LaunchAtLogin(path, QStringLiteral("/usr/bin/pendlow")).isEnabled(), enabled);
+}
+
+// An entry that another program replaced by a FIFO nobody writes counts as off, at once.
+void LaunchAtLoginTest::fifoInTheEntrysPlace() {
+    QTemporaryDir folder;
+    const UnwrittenFifo fifo(folder.filePath(QStringLiteral("autostart/pendlow.desktop")));
+    bool enabled = true;
+    const auto read = [&] {
+        enabled = LaunchAtLogin(fifo.path(), QStringLiteral("/usr/bin/pendlow")).isEnabled();
+    };
+    QVERIFY2(fifo.readEndsWithin(read), "the read of the entry blocked on the FIFO");
+    QVERIFY(!enabled);
 }
 
 void LaunchAtLoginTest::switchingOnAndOff() {

@@ -1,22 +1,29 @@
 // Reading Pendlow's log back: only its own lines of a shared session log, the newest kept when there
-// are more than asked for, an unreadable file, an empty journal folder, and the system journal when
-// one runs.
+// are more than asked for, the last part of a large log, an unreadable file (a FIFO that nobody writes
+// among them, read without blocking), an empty journal folder, and the system journal when one runs.
 #include "support/TestData.h"
 #include "support/TestMain.h"
+#include "support/UnwrittenFifo.h"
 
 #include "core/Log.h"
 #include "core/SystemJournal.h"
 #include "platform/process/RecentLogReader.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
+
+#include <optional>
 
 class RecentLogReaderTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void standardErrorFileKeepsOwnLines();
+    void largeFileGivesItsLastWholeLines();
+    void unreadableFile_data();
     void unreadableFile();
     void emptyJournalFolder();
     void systemJournalRoundTrip();
@@ -49,11 +56,60 @@ void RecentLogReaderTest::standardErrorFileKeepsOwnLines() {
                                         QStringLiteral("error [UI] four")}));
 }
 
+// A log of more than the 4 MB read: its last part, from the first whole line on.
+void RecentLogReaderTest::largeFileGivesItsLastWholeLines() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("pendlow.log"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // Lines of about 200 bytes: some 5 MB.
+    constexpr int written = 25'000;
+    const QByteArray padding(180, '.');
+    for (int i = 1; i <= written; ++i) {
+        file.write("info [General] line " + QByteArray::number(i) + ' ' + padding + '\n');
+    }
+    file.close();
+
+    const LogExcerpt excerpt = RecentLogReader::readStandardErrorFile(path, written);
+    QVERIFY(excerpt.problem.isEmpty());
+    QVERIFY(excerpt.lines.size() > 15'000 && excerpt.lines.size() < written);
+    static const QRegularExpression whole(QStringLiteral("^info \\[General\\] line (\\d+) \\.{180}$"));
+    const int first = whole.match(excerpt.lines.first()).captured(1).toInt();
+    QVERIFY2(first > 1, qPrintable(excerpt.lines.first()));
+    const QString tail = u' ' + QString::fromLatin1(padding);
+    for (qsizetype i = 0; i < excerpt.lines.size(); ++i) {
+        QCOMPARE(excerpt.lines[i], QStringLiteral("info [General] line %1").arg(first + i) + tail);
+    }
+    QCOMPARE(excerpt.lines.size(), written - first + 1);
+}
+
+void RecentLogReaderTest::unreadableFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << QStringLiteral("missing");
+    QTest::newRow("a FIFO nobody writes") << QStringLiteral("fifo");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+}
+
 void RecentLogReaderTest::unreadableFile() {
-    const LogExcerpt excerpt =
-        RecentLogReader::readStandardErrorFile(QStringLiteral("/nonexistent/pendlow.log"), 10);
+    QFETCH(QString, kind);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("pendlow.log"));
+    std::optional<UnwrittenFifo> fifo;
+    if (kind == u"fifo") {
+        fifo.emplace(path);
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(path));
+    }
+    LogExcerpt excerpt;
+    const auto read = [&] { excerpt = RecentLogReader::readStandardErrorFile(path, 10); };
+    if (fifo) {
+        QVERIFY2(fifo->readEndsWithin(read), "the read of the log blocked on the FIFO");
+    } else {
+        read();
+    }
     QVERIFY(excerpt.lines.isEmpty());
-    QVERIFY(excerpt.problem.startsWith(QStringLiteral("/nonexistent/pendlow.log cannot be read")));
+    QVERIFY2(excerpt.problem.startsWith(path + QStringLiteral(" cannot be read")),
+             qPrintable(excerpt.problem));
 }
 
 void RecentLogReaderTest::emptyJournalFolder() {

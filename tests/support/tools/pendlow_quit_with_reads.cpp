@@ -1,14 +1,16 @@
-// pendlow-quit-with-reads <Firefox session file>: builds the whole application with fake services, starts
-// reads of Firefox's session files that cannot end yet (profiles.ini is a FIFO that a writer thread fills
-// only when told; the profile holds the given session file, whose tab ends the address tests there),
-// quits the event loop as the Quit button and SIGTERM do, lets the reads end while no event loop runs,
-// and tears everything down: the read results are then queued with nobody to take them, and the
-// application object must still go. Prints "ended" just before main returns; the caller checks that the
-// process then exits, and exits with 0.
+// pendlow-quit-with-reads <Firefox session file> <released|held>: builds the whole application with fake
+// services over a Firefox profile holding the given session file, and starts two address tests, whose
+// reads of the session files cannot start yet: every thread of the global pool is taken by work that
+// waits until told. Then it quits the event loop as the Quit button and SIGTERM do, and tears everything
+// down. "released": the pool's threads are let go once the event loop has stopped, so the reads run
+// while no event loop takes their results; "held": they are never let go, so the reads never even
+// start. Either way the application object must go, and the process must end as pendlow's main ends it
+// (ProcessEnd::afterQuit). Prints "ended" just before that last step; exits with 0.
 #include "support/AppRig.h"
 #include "support/TestMain.h"
 
 #include "app/PendlowApp.h"
+#include "app/ProcessEnd.h"
 #include "core/PoolHandoff.h"
 #include "services/usage/BrowserUrlProbe.h"
 
@@ -16,19 +18,13 @@
 #include <QFile>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
+#include <cstring>
 
 namespace {
-constexpr int waitMs = 60000;
-
 int fail(const char* what) {
     std::fprintf(stderr, "pendlow-quit-with-reads: %s\n", what);
     return 1;
@@ -38,73 +34,60 @@ int fail(const char* what) {
 int main(int argc, char* argv[]) {
     testsupport::prepareTestProcess();
     QApplication app(argc, argv);
-    if (argc != 2) {
-        return fail("usage: pendlow-quit-with-reads <Firefox session file>");
+    if (argc != 3 || (std::strcmp(argv[2], "released") != 0 && std::strcmp(argv[2], "held") != 0)) {
+        return fail("usage: pendlow-quit-with-reads <Firefox session file> <released|held>");
     }
+    const bool released = std::strcmp(argv[2], "released") == 0;
     QTemporaryDir home;
     const QString firefox = home.path() + QStringLiteral("/.mozilla/firefox");
     const QString backups = firefox + QStringLiteral("/p.default/sessionstore-backups");
-    const QByteArray ini = QFile::encodeName(firefox + QStringLiteral("/profiles.ini"));
+    QFile ini(firefox + QStringLiteral("/profiles.ini"));
     if (!QDir().mkpath(backups) ||
         !QFile::copy(QFile::decodeName(argv[1]), backups + QStringLiteral("/recovery.jsonlz4")) ||
-        ::mkfifo(ini.constData(), 0600) != 0) {
+        !ini.open(QIODevice::WriteOnly) ||
+        ini.write("[Profile0]\nName=default\nIsRelative=1\nPath=p.default\n") < 0) {
         return fail("cannot make the Firefox profile");
     }
+    ini.close();
     qputenv("HOME", QFile::encodeName(home.path()));
 
-    // The writer's open() returns once a read has opened the FIFO; the first read then waits for its
-    // bytes until released. Later openings (a read looks at the file more than once) get them at once.
-    QSemaphore opened;
-    QSemaphore release;
-    std::atomic<bool> stop = false;
-    std::signal(SIGPIPE, SIG_IGN); // a reader that went early costs the writer nothing
-    std::thread writer([&] {
-        for (bool first = true; !stop; first = false) {
-            const int fd = ::open(ini.constData(), O_WRONLY | O_CLOEXEC);
-            if (first) {
-                opened.release();
-                release.acquire();
-            }
-            const char text[] = "[Profile0]\nName=default\nIsRelative=1\nPath=p.default\n";
-            [[maybe_unused]] const ssize_t written = ::write(fd, text, sizeof(text) - 1);
-            ::close(fd);
-        }
-    });
-    // Ends the writer: a reader of our own lets its last opening through.
-    const auto stopWriter = [&] {
-        stop = true;
-        release.release();
-        const int reader = ::open(ini.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        writer.join();
-        ::close(reader);
-    };
+    // Every thread of the global pool waits until let go.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore taken;
+    QSemaphore letGo;
+    const int threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i) {
+        pool->start([&taken, &letGo] {
+            taken.release();
+            letGo.acquire();
+        });
+    }
+    if (!taken.tryAcquire(threads, 60000)) {
+        return fail("the pool's threads were not all taken");
+    }
 
     int status = 0;
     {
         AppRig rig;
         std::unique_ptr<PendlowApp> pendlow = rig.makeApp();
-        // Two address tests: the first one's read of the Firefox files runs, the second one's question
-        // waits for it.
+        // Two address tests: the first one starts a read of the Firefox files, the second one's question
+        // waits for it; the read waits for a thread of the pool.
         QCoro::Task<BrowserUrlProbeResult> first = pendlow->browserUrlProbe()->run();
         QCoro::Task<BrowserUrlProbeResult> second = pendlow->browserUrlProbe()->run();
-        if (!opened.tryAcquire(1, waitMs)) {
-            status = fail("no read opened the FIFO");
+        if (PoolHandoff::pending() < 2) {
+            status = fail("no question waits for a read at the quit");
         }
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
         QApplication::exec();
-        // The first question awaits its read, the second one waits for it.
-        if (PoolHandoff::pending() < 2) {
-            status = fail("no coroutine awaits a read at the quit");
+        if (released) {
+            letGo.release(threads); // the reads run now, with no event loop to deliver their results
         }
-        // The read ends now, with no event loop to deliver its result.
-        release.release();
         pendlow.reset();
         if (PoolHandoff::pending() != 0) {
-            status = fail("coroutines still await reads after the application went");
+            status = fail("questions still wait for reads after the application went");
         }
     }
-    stopWriter();
     std::printf("ended\n");
     std::fflush(stdout);
-    return status;
+    return ProcessEnd::afterQuit(status);
 }
