@@ -18,6 +18,8 @@
 #     pendlow's read opens it, and the read then waits for as long as the process lives. A quit not
 #     done in the bound (PENDLOW_QUIT_BOUND, default 5 s) counts as "> bound", and the process is then
 #     killed (SIGKILL; the day file is checked all the same);
+#   - a read that never ends: the session folder on a FUSE file system (pendlow-stalled-fs) that never
+#     answers a read of the session file; the quit is asked once that read is held;
 #   - the first two again with two busy loops per core beside pendlow (bash loops this script starts
 #     and ends by their PIDs), every quit of them under that load;
 #   - the Quit button: the popover opened from the tray icon (xdotool), then a click on Quit (XTest),
@@ -48,8 +50,23 @@ done
 
 WINDOW_PID=""
 BUSY_PIDS=()
+FS_PID=""
+STALLED_MOUNT=""
+# stop_stalled_fs: ends the stalled file system of a run (it answers what it held with an error) and
+# unmounts it.
+stop_stalled_fs() {
+    if [ -n "$FS_PID" ]; then
+        kill -TERM "$FS_PID" 2>/dev/null || true
+        wait "$FS_PID" 2>/dev/null || true
+    fi
+    FS_PID=""
+    if [ -n "$STALLED_MOUNT" ] && mountpoint -q "$STALLED_MOUNT"; then
+        fusermount3 -u -z "$STALLED_MOUNT" || true
+    fi
+}
 cleanup() {
     set +e
+    stop_stalled_fs
     local pid
     for pid in "${BUSY_PIDS[@]}"; do
         kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
@@ -142,9 +159,19 @@ one_quit() {
     restore_profiles_ini
     rm -rf "$LOOPBACK_DIR/data"
     mkdir -p "$LOOPBACK_DIR/data"
+    if [ -n "$STALLED_MOUNT" ]; then
+        # The session folder on a file system that never answers a read of the session file.
+        "$build_dir/tests/pendlow-stalled-fs" "$STALLED_MOUNT" recovery.jsonlz4 "$fresh_copy" read \
+            >"$LOOPBACK_DIR/fs.out" 2>"$LOOPBACK_DIR/fs.err" &
+        FS_PID=$!
+        until_true "the stalled file system was not mounted" 400 mountpoint -q "$STALLED_MOUNT"
+    fi
     HOME="$home" XDG_DATA_HOME="$LOOPBACK_DIR/data" start_pendlow
     pid=$LOOPBACK_APP_PID
     until_true "no session for $app" 400 logged "Started session: $app"
+    if [ -n "$STALLED_MOUNT" ]; then
+        until_true "pendlow did not read the session file" 400 grep -q '^held read' "$LOOPBACK_DIR/fs.out"
+    fi
     if [ "$how" = click ] && open_popover_at_quit "$pid"; then
         click=(--click "$quit_x" "$quit_y")
     fi
@@ -166,6 +193,7 @@ one_quit() {
     esac
     wait "$pid" 2>/dev/null || true
     LOOPBACK_APP_PID=""
+    stop_stalled_fs
     day="$LOOPBACK_DIR/data/Pendlow/usage/$(date +%F).json"
     quit_saved=not-saved
     if grep -q "\"bundleIdentifier\":\"$app\"" "$day" 2>/dev/null && grep -q '"endTime":"' "$day"; then
@@ -257,6 +285,20 @@ stop_busy_loops
 situation "SIGTERM, a read that never finishes (profiles.ini a FIFO; interval 1 s)" firefox signal \
     --fifo-in-place-of "$firefox/profiles.ini"
 restore_profiles_ini
+
+# The read that never ends: the session file on a FUSE file system that holds its read back
+# (tests/support/tools/pendlow_stalled_fs.cpp), as a network mount whose server went.
+if [ -c /dev/fuse ] && [ -x "$build_dir/tests/pendlow-stalled-fs" ]; then
+    STALLED_MOUNT="$firefox/p.default/sessionstore-backups"
+    mv "$STALLED_MOUNT" "$LOOPBACK_DIR/backups-aside"
+    mkdir -p "$STALLED_MOUNT"
+    situation "SIGTERM, a read that never ends (the file system holds the read; interval 1 s)" firefox signal
+    rmdir "$STALLED_MOUNT"
+    mv "$LOOPBACK_DIR/backups-aside" "$STALLED_MOUNT"
+    STALLED_MOUNT=""
+else
+    echo "  no FUSE here: the read held by a file system is not measured" >&2
+fi
 uptime_after=$(uptime)
 
 echo
