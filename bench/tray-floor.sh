@@ -46,6 +46,7 @@
 #        [seconds of the wake-up window, default 60]
 # PENDLOW_BENCH_CPU_WINDOWS (default 3): how many such windows the running timer's CPU is judged in, one
 # after the other (the refreshes each held are named); the wake-ups are counted over the first.
+# PENDLOW_BENCH_ONLY=start: only the start to tray icon (its row and each start's time), about 30 s.
 set -euo pipefail
 build_dir=$(cd "$1" && pwd)
 seconds=${2:-20}
@@ -173,6 +174,9 @@ timed_start() {
     local instance=$1 pid_var=$2 result="$LOOPBACK_DIR/icon-$1" attempt pid
     shift 2
     for attempt in 1 2 3; do
+        # The watcher removes the former result too, but only once it runs: until then the loop below
+        # would read the former start's time.
+        rm -f "$result"
         "$tray_watch" "$instance" "$result" "$@" >/dev/null 2>&1 &
         pid=$!
         printf -v "$pid_var" '%s' "$pid"
@@ -198,6 +202,48 @@ stop_bare() {
     wait "$BARE_PID" 2>/dev/null || true
     BARE_PID=""
 }
+
+# ---- Start to tray icon: alternate starts, so that a change of load falls on both. Sets app_starts and
+# bare_starts (each start's milliseconds), their medians app_start and bare_start, and start_load.
+measure_starts() {
+    start_loopback_clickup --entries 200
+    configure_pendlow
+    # The timed starts exec pendlow from the watcher: the address goes through the environment.
+    export PENDLOW_CLICKUP_API_URL="http://127.0.0.1:$LOOPBACK_PORT/api/v2"
+    app_starts=()
+    bare_starts=()
+    start_load=$(load)
+    for _ in $(seq 1 "$starts"); do
+        timed_start "$bare_instance" BARE_PID "$bare_tray"
+        bare_starts+=("$icon_ms")
+        stop_bare
+        # Each start as long after the other's icon left the tray (trayer lays its icons out anew).
+        sleep 0.3
+        : >"$LOOPBACK_REQUESTS"
+        timed_start pendlow LOOPBACK_APP_PID "$build_dir/pendlow"
+        app_starts+=("$icon_ms")
+        wait_for_entry_fetches 1
+        stop_pendlow
+        sleep 0.3
+    done
+    app_start=$(median "${app_starts[@]}")
+    bare_start=$(median "${bare_starts[@]}")
+    echo "starts to tray icon (ms), pendlow: ${app_starts[*]}; floor: ${bare_starts[*]}"
+}
+
+# PENDLOW_BENCH_ONLY=start: the start row alone, about half a minute, without the day instances that
+# otherwise idle beside the timed starts.
+if [ "${PENDLOW_BENCH_ONLY:-}" = start ]; then
+    echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
+    measure_starts
+    row "start to tray icon, X events (median of $starts)" "$app_start" "$bare_start" ms ratio 1.3 "$start_load"
+    [ "$retried_starts" = 0 ] || echo "starts made again (icon not embedded within 20 s): $retried_starts"
+    echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+    if [ "$missed" = 1 ] && [ "${PENDLOW_BENCH_STRICT:-0}" = 1 ]; then
+        exit 1
+    fi
+    exit 0
+fi
 
 # ---- The heavy and the empty day: started first, they run beside everything else for their first save.
 day_root="$LOOPBACK_DIR/days"
@@ -269,29 +315,7 @@ save_sampler=$!
 tray_icon_centre pendlow-heavy >/dev/null
 tray_icon_centre pendlow-empty >/dev/null
 
-# ---- Start to tray icon: alternate starts, so that a change of load falls on both.
-start_loopback_clickup --entries 200
-configure_pendlow
-# The timed starts exec pendlow from the watcher: the address goes through the environment.
-export PENDLOW_CLICKUP_API_URL="http://127.0.0.1:$LOOPBACK_PORT/api/v2"
-app_starts=()
-bare_starts=()
-start_load=$(load)
-for _ in $(seq 1 "$starts"); do
-    timed_start "$bare_instance" BARE_PID "$bare_tray"
-    bare_starts+=("$icon_ms")
-    stop_bare
-    # Each start as long after the other's icon left the tray (trayer lays its icons out anew).
-    sleep 0.3
-    : >"$LOOPBACK_REQUESTS"
-    timed_start pendlow LOOPBACK_APP_PID "$build_dir/pendlow"
-    app_starts+=("$icon_ms")
-    wait_for_entry_fetches 1
-    stop_pendlow
-    sleep 0.3
-done
-app_start=$(median "${app_starts[@]}")
-bare_start=$(median "${bare_starts[@]}")
+measure_starts
 
 # ---- A running timer and 200 entries, the defaults; the three programs idle side by side (the toast
 # floor started with pendlow, both showing their toast at the start).

@@ -4,14 +4,18 @@
 #include "core/Log.h"
 #include "core/PrivateFile.h"
 #include "platform/process/HeapTrim.h"
+#include "platform/process/InstanceLock.h"
 #include "platform/process/TerminationSignals.h"
 
 #include <QApplication>
 
-#include <QLockFile>
 #include <csignal>
 
 int main(int argc, char* argv[]) {
+    // SIGTERM, SIGINT and SIGHUP (the session's terminal or login going away) quit the event loop
+    // normally, so the usage day is saved first. Caught from the first moment: one that comes while the
+    // application is being built waits and quits the event loop as soon as it runs.
+    TerminationSignals::install({SIGTERM, SIGINT, SIGHUP});
     // A large block (a browser's session file read on a pool thread) goes back to the system when it
     // is freed, not into the heap for good.
     HeapTrim::keepLargeBlocksMapped();
@@ -25,6 +29,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pendlow"));
     QApplication::setDesktopFileName(QStringLiteral("pendlow"));
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &app, &QCoreApplication::quit);
 
     // One Pendlow per data folder (normally one per user): two would record usage into the same day
     // file. The lock lives in the data folder itself, so every start that would write there meets it,
@@ -36,29 +42,23 @@ int main(int argc, char* argv[]) {
             Log::Stream::standardError);
         return 1;
     }
-    QLockFile instanceLock(dataRoot + QStringLiteral("/pendlow.lock"));
-    instanceLock.setStaleLockTime(0);
-    if (!instanceLock.tryLock(0) && instanceLock.error() == QLockFile::LockFailedError) {
-        qint64 pid = 0;
-        QString host;
-        QString name;
-        instanceLock.getLockInfo(&pid, &host, &name);
-        Log::console(
-            QStringLiteral("Pendlow is already running (process %1); this start ends here.").arg(pid),
-            Log::Stream::standardError);
+    // A kernel lock on the open file: released when the process ends, however it ends, and never
+    // flushed to the disk (no wait before the tray icon). What a crashed holder left is taken over.
+    InstanceLock instanceLock(dataRoot + QStringLiteral("/pendlow.lock"));
+    const InstanceLock::Outcome locked = instanceLock.tryLock();
+    if (locked == InstanceLock::Outcome::heldElsewhere) {
+        Log::console(QStringLiteral("Pendlow is already running (process %1); this start ends here.")
+                         .arg(instanceLock.holder()),
+                     Log::Stream::standardError);
         return 0;
     }
-    if (instanceLock.error() != QLockFile::NoError) {
+    if (locked == InstanceLock::Outcome::unavailable) {
         // A read-only data folder: no instance can write there, so none is kept out; the saves say why.
-        Log::console(
-            QStringLiteral("Pendlow cannot lock its data folder %1; it runs without the lock.").arg(dataRoot),
-            Log::Stream::standardError);
+        Log::console(QStringLiteral("Pendlow cannot lock its data folder %1 (%2); it runs without the lock.")
+                         .arg(dataRoot, instanceLock.errorString()),
+                     Log::Stream::standardError);
     }
 
-    // SIGTERM, SIGINT and SIGHUP (the session's terminal or login going away) quit the event loop
-    // normally, so the usage day is saved first.
-    TerminationSignals terminationSignals({SIGTERM, SIGINT, SIGHUP});
-    QObject::connect(&terminationSignals, &TerminationSignals::received, &app, &QCoreApplication::quit);
     int status = 0;
     {
         PendlowApp pendlow;

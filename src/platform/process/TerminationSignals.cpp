@@ -3,50 +3,79 @@
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <utility>
 
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-int signalPipe[2] = {-1, -1};
+int signalSocket[2] = {-1, -1};
+// The signals install() caught, whose default actions the instance gives back.
+sigset_t caughtSignals;
 
 void onSignal(int) {
     const char byte = 1;
-    // Nothing else is safe here; a full pipe already holds a pending wake-up.
-    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+    // Nothing else is safe here; a full socket already holds a pending wake-up.
+    [[maybe_unused]] const auto written = ::write(signalSocket[1], &byte, 1);
 }
 } // namespace
 
-TerminationSignals::TerminationSignals(QList<int> signalNumbers, QObject* parent)
-    : QObject(parent)
-    , m_signalNumbers(std::move(signalNumbers)) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) {
-        return;
-    }
-    m_notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
-        char buffer[16];
-        while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+void TerminationSignals::install(const QList<int>& signalNumbers) {
+    if (signalSocket[0] < 0) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSocket) != 0) {
+            signalSocket[0] = signalSocket[1] = -1;
+            return;
         }
-        Q_EMIT received();
-    });
-
+        sigemptyset(&caughtSignals);
+    }
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int number : m_signalNumbers) {
-        ::sigaction(number, &action, nullptr);
+    for (const int number : signalNumbers) {
+        if (::sigaction(number, &action, nullptr) == 0) {
+            sigaddset(&caughtSignals, number);
+        }
     }
 }
 
+TerminationSignals::TerminationSignals(QObject* parent)
+    : QObject(parent) {
+    watch();
+}
+
+TerminationSignals::TerminationSignals(const QList<int>& signalNumbers, QObject* parent)
+    : QObject(parent) {
+    install(signalNumbers);
+    watch();
+}
+
+void TerminationSignals::watch() {
+    if (signalSocket[0] < 0) {
+        return;
+    }
+    // A signal caught before this moment left its byte in the socket: the notifier finds it readable
+    // on the event loop's first turn.
+    m_notifier = new QSocketNotifier(signalSocket[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+        char buffer[16];
+        while (::read(signalSocket[0], buffer, sizeof buffer) > 0) {
+        }
+        Q_EMIT received();
+    });
+}
+
 TerminationSignals::~TerminationSignals() {
+    if (signalSocket[0] < 0) {
+        return;
+    }
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
-    for (const int number : m_signalNumbers) {
-        ::sigaction(number, &action, nullptr);
+    for (int number = 1; number < NSIG; ++number) {
+        if (sigismember(&caughtSignals, number) == 1) {
+            ::sigaction(number, &action, nullptr);
+        }
     }
+    sigemptyset(&caughtSignals);
 }
