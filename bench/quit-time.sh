@@ -76,17 +76,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-load() { cut -d' ' -f1 /proc/loadavg; }
-# until_true <what, for the failure> <tries of 50 ms> <command...>
-until_true() {
-    local what=$1 tries=$2
-    shift 2
-    for _ in $(seq 1 "$tries"); do
-        "$@" && return 0
-        sleep 0.05
-    done
-    loopback_fail "$what"
-}
 logged() { grep -q "$1" "$LOOPBACK_APP_LOG" 2>/dev/null; }
 
 # Folders of the runs: one home (with the Firefox folder) and settings; a fresh data folder each run.

@@ -62,17 +62,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-load() { cut -d' ' -f1 /proc/loadavg; }
-# until_true <what, for the failure> <tries of 50 ms> <command...>: runs the command until it succeeds.
-until_true() {
-    local what=$1 tries=$2
-    shift 2
-    for _ in $(seq 1 "$tries"); do
-        "$@" && return 0
-        sleep 0.05
-    done
-    loopback_fail "$what"
-}
 on_display() {
     local side=$1
     shift

@@ -92,7 +92,6 @@ extra_cleanup() {
 }
 trap extra_cleanup EXIT
 
-load() { cut -d' ' -f1 /proc/loadavg; }
 now_s() { printf '%s' "$EPOCHREALTIME"; }
 mb() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
 # Private_Clean + Private_Dirty in kB: the pages this process alone holds.

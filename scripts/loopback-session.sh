@@ -26,16 +26,27 @@ loopback_fail() {
     exit 1
 }
 
+# until_true <what, for the failure> <tries of 50 ms> <command...>: runs the command until it succeeds;
+# fails with the message when it never did.
+until_true() {
+    local what=$1 tries=$2
+    shift 2
+    for _ in $(seq 1 "$tries"); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    loopback_fail "$what"
+}
+
+# The 1-minute load average.
+load() { cut -d' ' -f1 /proc/loadavg; }
+
 # start_loopback_clickup [server options]: serves a running timer and today's entries.
 start_loopback_clickup() {
     local port_file="$LOOPBACK_DIR/port"
     "$build_dir/tests/pendlow-fake-clickup" --port-file "$port_file" --log "$LOOPBACK_REQUESTS" "$@" &
     LOOPBACK_SERVER_PID=$!
-    for _ in $(seq 1 100); do
-        [ -s "$port_file" ] && break
-        sleep 0.05
-    done
-    [ -s "$port_file" ] || loopback_fail "the loopback ClickUp did not start"
+    until_true "the loopback ClickUp did not start" 100 test -s "$port_file"
     LOOPBACK_PORT=$(tr -d '[:space:]' <"$port_file")
 }
 

@@ -8,60 +8,20 @@
 # Usage: test_quit_saves_usage.sh <build dir>   (inside scripts/test-env.sh)
 set -euo pipefail
 build_dir=$1
-APP_PID=""
-WINDOW_PID=""
-FIREFOX_PID=""
-XVFB_PID=""
 work=$(mktemp -d)
-cleanup() {
-    set +e
-    [ -n "$APP_PID" ] && kill -KILL "$APP_PID" 2>/dev/null && wait "$APP_PID" 2>/dev/null
-    [ -n "$FIREFOX_PID" ] && kill "$FIREFOX_PID" 2>/dev/null && wait "$FIREFOX_PID" 2>/dev/null
-    [ -n "$WINDOW_PID" ] && kill "$WINDOW_PID" 2>/dev/null && wait "$WINDOW_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    echo "--- pendlow output"
-    cat "$work/pendlow.log" 2>/dev/null
-    exit 1
-}
-
-# Runs the command every 50 ms until it succeeds, up to 30 s; fails with the message otherwise.
-wait_until() {
-    local message=$1
-    shift
-    for _ in $(seq 1 600); do
-        "$@" && return 0
-        sleep 0.05
-    done
-    fail "$message"
-}
-logged() { grep -q "$1" "$work/pendlow.log" 2>/dev/null; }
-gone() { ! kill -0 "$1" 2>/dev/null; }
+source "$(dirname "$0")/pendlow-rig.bash"
+trap 'rig_cleanup; rm -rf "$work"' EXIT
 # Waits until pendlow's log says it started a session for the probe window; fails with the message.
-wait_for_session() { wait_until "$1" logged "Started session: PendlowProbe"; }
-
-# -noreset: a reset when the last client leaves drops a client that connects at that moment.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 1 400); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+wait_for_session() { wait_until 30 "$1" logged "Started session: PendlowProbe"; }
+start_display
 
 mkdir -p "$work/config/Pendlow" "$work/data"
 printf '[General]\nisAppUsageTrackingEnabled=true\n' >"$work/config/Pendlow/Pendlow.conf"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 export PENDLOW_CLICKUP_API_URL=http://127.0.0.1:9/api/v2
 
-"$build_dir/tests/pendlow-test-window" pendlow-probe PendlowProbe "plan.txt - Probe" >"$work/window" &
-WINDOW_PID=$!
-"$build_dir/pendlow" >"$work/pendlow.log" 2>&1 &
+start_window pendlow-probe PendlowProbe "plan.txt - Probe"
+"$build_dir/pendlow" >"$PENDLOW_LOG" 2>&1 &
 APP_PID=$!
 
 wait_for_session "no session for the window in front"
@@ -84,12 +44,12 @@ day_file="$work/data/Pendlow/usage/$(date +%F).json"
 grep -q '"bundleIdentifier":"PendlowProbe"' "$day_file" || { cat "$day_file"; fail "the open session was not saved"; }
 grep -q '"endTime":"' "$day_file" || fail "the saved session has no end"
 grep -q '"title":"plan.txt - Probe"' "$day_file" || fail "the window title was not captured"
-grep -q "Stopped tracking" "$work/pendlow.log" || fail "tracking did not stop at quit"
+logged "Stopped tracking" || fail "tracking did not stop at quit"
 [ "$(stat -c %a "$day_file")" = 600 ] || fail "the day file is not the user's alone"
 [ "$(stat -c %a "$work/data/Pendlow/usage")" = 700 ] || fail "the usage folder is not the user's alone"
 
 # SIGHUP saves the day like SIGTERM: the new session is added to the file.
-"$build_dir/pendlow" >"$work/pendlow.log" 2>&1 &
+"$build_dir/pendlow" >"$PENDLOW_LOG" 2>&1 &
 APP_PID=$!
 wait_for_session "no session after the restart"
 sleep 1.5
@@ -104,19 +64,15 @@ sessions=$(grep -o '"bundleIdentifier":"PendlowProbe"' "$day_file" | wc -l)
 # A Firefox window in front, and Firefox's profiles.ini a FIFO that nobody writes: a read of it must not
 # wait for a writer. Captures go on (the Firefox window's, then the probe window's once it is in front
 # again, then Firefox's again), and SIGTERM ends the process with the day saved.
-kill "$WINDOW_PID" && wait "$WINDOW_PID" 2>/dev/null || true
+stop_windows
 mkdir -p "$work/home/.mozilla/firefox"
 mkfifo "$work/home/.mozilla/firefox/profiles.ini"
-"$build_dir/tests/pendlow-test-window" pendlow-probe PendlowProbe "plan.txt - Probe" >"$work/window" &
-WINDOW_PID=$!
-wait_until "the probe window did not come" test -s "$work/window"
-"$build_dir/tests/pendlow-test-window" Navigator firefox "Plan - Mozilla Firefox" >"$work/firefox-window" &
-FIREFOX_PID=$!
-wait_until "the Firefox window did not come" test -s "$work/firefox-window"
-HOME="$work/home" "$build_dir/pendlow" >"$work/pendlow.log" 2>&1 &
+start_window pendlow-probe PendlowProbe "plan.txt - Probe"
+start_window Navigator firefox "Plan - Mozilla Firefox"
+HOME="$work/home" "$build_dir/pendlow" >"$PENDLOW_LOG" 2>&1 &
 APP_PID=$!
-wait_until "no session for the Firefox window" logged "Started session: [Ff]irefox"
-captures() { grep -c "Captured window title for $1" "$work/pendlow.log" 2>/dev/null || true; }
+wait_until 30 "no session for the Firefox window" logged "Started session: [Ff]irefox"
+captures() { grep -c "Captured window title for $1" "$PENDLOW_LOG" 2>/dev/null || true; }
 at_least() { [ "$(captures "$1")" -ge "$2" ]; }
 # A capture ends once its read of the Firefox files has: a read waiting for a writer ends none. The quit
 # is tried all the same, so that a read stuck that way shows in it too.
@@ -127,15 +83,15 @@ while [ "$SECONDS" -lt "$deadline" ]; do
     sleep 0.05
 done
 if [ "$captured" = yes ]; then
-    kill -USR1 "$WINDOW_PID"
-    wait_until "no capture of the probe window after the Firefox window's" at_least PendlowProbe 1
-    kill -USR1 "$FIREFOX_PID"
-    wait_until "no second capture of the Firefox window" at_least "[Ff]irefox" 2
+    take_turn 0
+    wait_until 30 "no capture of the probe window after the Firefox window's" at_least PendlowProbe 1
+    take_turn 1
+    wait_until 30 "no second capture of the Firefox window" at_least "[Ff]irefox" 2
     sleep 1.5 # a session must last more than a second to be kept
 fi
 kill -TERM "$APP_PID"
 # A quit takes moments; the bound is for a loaded machine under the sanitizers.
-wait_until "pendlow still runs 30 s after SIGTERM (profiles.ini a FIFO nobody writes)" gone "$APP_PID"
+wait_until 30 "pendlow still runs 30 s after SIGTERM (profiles.ini a FIFO nobody writes)" gone "$APP_PID"
 status=0
 wait "$APP_PID" || status=$?
 APP_PID=""

@@ -8,32 +8,10 @@
 # Usage: test_term_at_start.sh <build dir>   (inside scripts/test-env.sh)
 set -euo pipefail
 build_dir=$1
-APP_PID=""
-XVFB_PID=""
 work=$(mktemp -d)
-cleanup() {
-    set +e
-    [ -n "$APP_PID" ] && kill -KILL "$APP_PID" 2>/dev/null && wait "$APP_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    echo "--- pendlow output"
-    cat "$work/pendlow.log" 2>/dev/null
-    exit 1
-}
-
-# -noreset: a reset when the last client leaves drops a client that connects at that moment.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 1 400); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+source "$(dirname "$0")/pendlow-rig.bash"
+trap 'rig_cleanup; rm -rf "$work"' EXIT
+start_display
 
 mkdir -p "$work/config/Pendlow" "$work/data"
 printf '[General]\nisAppUsageTrackingEnabled=true\n' >"$work/config/Pendlow/Pendlow.conf"
@@ -41,8 +19,9 @@ export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 export PENDLOW_CLICKUP_API_URL=http://127.0.0.1:9/api/v2
 lock="$work/data/Pendlow/pendlow.lock"
 
-start_pendlow() {
-    "$build_dir/pendlow" >"$work/pendlow.log" 2>&1 &
+# pendlow with the test's settings and data.
+start_here() {
+    "$build_dir/pendlow" >"$PENDLOW_LOG" 2>&1 &
     APP_PID=$!
 }
 
@@ -76,6 +55,7 @@ poll_until() {
     done
     fail "pendlow did not get to $message within 60 s"
 }
+tracking_or_gone() { logged "Started tracking" || gone "$APP_PID"; }
 # Sends SIGTERM and expects pendlow to exit with 0.
 term_expecting_zero() {
     local what=$1 status=0
@@ -87,34 +67,30 @@ term_expecting_zero() {
 # The next start takes the lock and runs until its SIGTERM.
 next_start_takes_the_lock() {
     local after=$1
-    start_pendlow
+    start_here
     poll_until "taking the lock $after" holds_lock
-    grep -q "already running" "$work/pendlow.log" && fail "the start $after was refused"
+    logged "already running" && fail "the start $after was refused"
     # Running, not merely started: its usage tracking began (after the first refresh's attempt).
-    for _ in $(seq 1 600); do
-        grep -q "Started tracking" "$work/pendlow.log" && break
-        kill -0 "$APP_PID" 2>/dev/null || fail "the start $after ended by itself"
-        sleep 0.05
-    done
-    grep -q "Started tracking" "$work/pendlow.log" || fail "the start $after did not start tracking"
+    wait_until 30 "the start $after did not start tracking" tracking_or_gone
+    require_alive "as it started $after"
     term_expecting_zero "once running, $after"
-    grep -q "Stopped tracking" "$work/pendlow.log" || fail "the start $after did not stop tracking at SIGTERM"
+    logged "Stopped tracking" || fail "the start $after did not stop tracking at SIGTERM"
 }
 
 # At the first moment the process catches SIGTERM: before the application object exists.
-start_pendlow
+start_here
 poll_until "catching SIGTERM" catches_term
 term_expecting_zero "at the first moment it catches it"
 next_start_takes_the_lock "after a SIGTERM at the first moment"
 
 # Once the lock is taken: in the middle of the start, before the event loop runs.
-start_pendlow
+start_here
 poll_until "taking the lock" holds_lock
 term_expecting_zero "once it took the lock"
 next_start_takes_the_lock "after a SIGTERM once the lock was taken"
 
 # A start killed outright (a crash) leaves its lock file behind, which the next start takes over.
-start_pendlow
+start_here
 poll_until "taking the lock" holds_lock
 kill -KILL "$APP_PID"
 wait "$APP_PID" 2>/dev/null || true
