@@ -198,12 +198,12 @@ private Q_SLOTS:
         QCOMPARE(PoolHandoff::pending(), pendingBefore);
     }
 
-    // The drain before quitting waits for the global pool and delivers the resumptions, again for
-    // work a resumed coroutine hands over next, without an event loop running.
+    // The drain before quitting delivers the resumptions, again for work a resumed coroutine hands over
+    // next, without an event loop running (within its patience, here as long as a loaded machine needs).
     void theDrainDeliversWhatIsOnItsWay() {
         QString got;
         OwnedCoroutine waiting = awaitTwoWorks(&got);
-        PoolHandoff::drain();
+        QVERIFY(PoolHandoff::drain(std::chrono::seconds(60)));
         QCOMPARE(got, QStringLiteral("firstsecond"));
         QVERIFY(waiting.finished());
         QCOMPARE(PoolHandoff::pending(), 0);
