@@ -12,6 +12,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -32,7 +33,9 @@
 // (SharedValue). A question asked once a read has ended starts the next
 // one, which looks at the files' stamps first (on the pool thread, so the GUI thread never touches a
 // file that may block) and reads them only when they changed. A read still running when its owner or
-// the application goes runs on with its own copies; nobody waits for it.
+// the application goes runs on with its own copies; nobody waits for it. Nor does a question asked once
+// a read has run longer than `patience` (files on a mount that stopped answering): it gets a tab
+// without an address at once, so questions do not pile up behind a read that may never end.
 //
 // Files is what one read found; it holds the stamps of the files it was read at (`stamps`).
 template <typename Files>
@@ -44,6 +47,8 @@ public:
     using Choose = std::function<BrowserTab(const Files&, const BrowserWindow&)>;
     // A question that outlives its owner (see asker()).
     using Ask = std::function<QCoro::Task<BrowserTab>(BrowserWindow)>;
+    // How long a read may run before a new question stops waiting for it.
+    static constexpr std::chrono::milliseconds defaultPatience{20000};
 
     SessionReads(Read read, Choose choose)
         : m_state(std::make_shared<State>(std::move(read), std::move(choose))) {}
@@ -71,6 +76,8 @@ public:
     // chosen (tests).
     int reads() const { return m_state->reads->load(); }
     int choices() const { return m_state->answers.choices(); }
+    // Tests shorten it.
+    void setPatience(std::chrono::milliseconds patience) { m_state->patience = patience; }
 
 private:
     using Result = SharedResult<SharedValue<Files>>;
@@ -83,8 +90,10 @@ private:
         const Read read;
         const Choose choose;
         bool ownerGone = false;
-        // The read running, or the one that ended last.
+        std::chrono::milliseconds patience = defaultPatience;
+        // The read running, or the one that ended last, and when it started.
         std::shared_ptr<Result> reading;
+        std::chrono::steady_clock::time_point readingSince;
         // What the newest read that found files found.
         std::optional<SharedValue<Files>> newest;
         WindowAnswers<Files> answers;
@@ -97,6 +106,12 @@ private:
         }
         if (!state->reading || state->reading->isSet()) {
             state->reading = start(*state);
+            state->readingSince = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - state->readingSince > state->patience) {
+            co_return BrowserTab::failure(QStringLiteral("the session files have not been read for %1 s")
+                                              .arg(std::chrono::duration_cast<std::chrono::seconds>(
+                                                       std::chrono::steady_clock::now() - state->readingSince)
+                                                       .count()));
         }
         const std::shared_ptr<Result> read = state->reading;
         const Attempt<SharedValue<Files>> outcome = co_await read->wait();
