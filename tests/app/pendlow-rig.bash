@@ -57,6 +57,7 @@ stop_display() {
 # index in WINDOW_PIDS is what take_turn takes.
 start_window() {
     local out="$work/window.${#WINDOW_PIDS[@]}"
+    rm -f "$out" # a window of the same index before this one (stop_windows) said its id there
     "$build_dir/tests/pendlow-test-window" "$@" >"$out" &
     WINDOW_PIDS+=($!)
     wait_until 30 "the test window \"$3\" did not come" test -s "$out"
